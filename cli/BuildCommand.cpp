@@ -151,10 +151,6 @@ int applyStateFile(SiteProfile& profile, const std::string& path, std::ostream& 
         err << "velmora-build: " << path << ": " << e.what() << "\n";
         return 2;
     }
-    // The picture lies beside the state file, wherever the command is started from.
-    const std::filesystem::path picture = profile.picturePath;
-    if (!picture.empty() && picture.is_relative())
-        profile.picturePath = (std::filesystem::path(path).parent_path() / picture).string();
     return 0;
 }
 
@@ -169,11 +165,14 @@ int checkWritten(std::ostream& out, std::ostream& err)
     return 1;
 }
 
-// Writes the site into `folder` (created if missing). Returns 0 or the exit status.
-int generateSite(SiteProfile& profile, const std::filesystem::path& folder, std::ostream& err)
+// Writes the site into `folder` (created if missing), reading a relative picture path from
+// `pictureBase`. Returns 0 or the exit status.
+int generateSite(SiteProfile& profile, const std::filesystem::path& folder, const std::filesystem::path& pictureBase,
+                 std::ostream& err)
 {
     CreateSteps steps;
     steps.outputFolder = folder;
+    steps.productPictureBase = pictureBase;
     std::error_code error;
     std::filesystem::create_directories(steps.outputFolder, error);
     if (error) {
@@ -235,14 +234,22 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
 
 
     SiteProfile profile;
+    // A relative picturePath of the state file names a picture beside it, wherever the command
+    // is started from; one that a profile brings is taken from the current directory.
+    std::filesystem::path pictureBase;
     if (options.state) {
         if (const int status = applyStateFile(profile, *options.state, err))
             return status;
+        pictureBase = std::filesystem::path(*options.state).parent_path();
     }
 
     try {
-        if (options.profile)
+        if (options.profile) {
+            const std::string statePicture = profile.picturePath;
             loadProfile(profile, *options.profile);
+            if (profile.picturePath != statePicture)
+                pictureBase.clear();
+        }
         if (options.saveProfile)
             saveProfile(profile, *options.saveProfile);
     } catch (const ProfileError& e) {
@@ -259,7 +266,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     const bool generate =
         options.out || !(options.saveProfile || options.printState || options.upload || options.promote);
     if (generate) {
-        if (const int status = generateSite(profile, outputFolder, err))
+        if (const int status = generateSite(profile, outputFolder, pictureBase, err))
             return status;
     }
     if (upload) {

@@ -34,6 +34,9 @@ struct CreateReport;
 struct CreateSteps {
     std::filesystem::path outputFolder = OutputDir::standardFolder();
     std::filesystem::path pictureFolder = OutputDir::pictureFolder();
+    // The folder a relative picturePath is read from (empty: the current directory). Only the
+    // copy uses it; the record keeps the path as written.
+    std::filesystem::path productPictureBase;
     // Copies the edit boxes and check boxes into the record once the page files are open.
     std::function<void(SiteProfile&)> copyEdits;
     // Runs work that may wait on the network (the secure-server lookup); the work touches no

@@ -158,6 +158,43 @@ TEST_F(BuildCommand, SavesAndLoadsProfilesInTheFixedOrderOfActions)
     EXPECT_FALSE(printed.hostingCustomer);
 }
 
+// A relative picture path is read beside the state file, but the record keeps it as written:
+// state -> profile -> state gives back the same text, wherever the command runs.
+TEST_F(BuildCommand, APicturePathKeepsItsTextThroughAProfile)
+{
+    for (const std::string picture : {"box.jpg", "C:\\Pictures\\box.jpg"}) {
+        SCOPED_TRACE(picture);
+        fs::remove_all(work_ / "in");
+        fs::create_directories(work_ / "in");
+        test::writeFile(work_ / "in" / picture, "JPEG " + picture);
+        std::string quoted;
+        for (const char c : picture)
+            quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        test::writeFile(work_ / "in/state.json", R"({"companyName": "Acme", "picturePath": ")" + quoted + "\"}");
+
+        const Outcome saved = run({"--state", "in/state.json", "--save-profile", "acme.dat", "--out", "site"});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        EXPECT_EQ(test::readFile(work_ / "site/mainpic"), "JPEG " + picture) << "read beside the state file";
+
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--state", "in/state.json", "--print-state"},
+                                                     std::vector<std::string>{"--profile", "acme.dat", "--print-state"}}) {
+            const Outcome printed = run(args);
+            ASSERT_EQ(printed.status, 0) << printed.err;
+            SiteProfile back;
+            applyStateJson(back, printed.out);
+            EXPECT_EQ(back.picturePath, picture) << args[0];
+            EXPECT_EQ(back.companyName, "Acme");
+        }
+    }
+    // A picture that a profile brings over the state's is taken from the current directory.
+    test::writeFile(work_ / "box.jpg", "from the current folder");
+    test::writeFile(work_ / "here.json", R"({"picturePath": "box.jpg"})");
+    ASSERT_EQ(run({"--state", "here.json", "--save-profile", "here.dat"}).status, 0);
+    const Outcome mixed = run({"--state", "in/state.json", "--profile", "here.dat", "--out", "mixed"});
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    EXPECT_EQ(test::readFile(work_ / "mixed/mainpic"), "from the current folder");
+}
+
 TEST_F(BuildCommand, AProfileThatEndsEarlyFailsWithThePastEndMessage)
 {
     test::writeFile(work_ / "short.dat", std::string("\x03" "abc" "\x02", 5));
