@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -214,6 +216,32 @@ TEST_F(BuildCommand, HelpPrintsTheUsage)
     EXPECT_EQ(r.status, 0);
     EXPECT_THAT(r.out, ::testing::StartsWith("usage: velmora-build [--state FILE.json]"));
     EXPECT_THAT(r.out, HasSubstr("test.txt in the\ncurrent directory, replacing a file of that name"));
+}
+
+// The manual page keeps up with the program: every option that --help names is described.
+TEST_F(BuildCommand, TheManualPageNamesEveryOptionOfTheUsage)
+{
+    const std::string usage = run({"--help"}).out;
+    const std::string page = test::readFile(fs::path(VELMORA_SOURCE_DIR) / "packaging/velmora-build.1");
+    const std::regex option("--[a-z][a-z-]*");
+    std::set<std::string> options;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    EXPECT_GE(options.size(), 13u) << "the options of today at least: " << usage;
+    for (const std::string& name : options) {
+        // roff writes each '-' of an option as "\-"; an option is described under a .TP tag.
+        const std::string tag = std::regex_replace(name, std::regex("-"), "\\-");
+        const bool described = page.find(".TP\n.BI " + tag + " ") != std::string::npos ||
+                               page.find(".TP\n.BR " + tag + " ") != std::string::npos ||
+                               page.find(".TP\n.B " + tag + "\n") != std::string::npos;
+        EXPECT_TRUE(described) << name << " is not described";
+    }
+    // The environment variables it names, too.
+    const std::size_t section = page.find(".SH ENVIRONMENT\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string environment = page.substr(section);
+    EXPECT_THAT(usage, HasSubstr("VELMORA_FTP_PASSWORD"));
+    EXPECT_THAT(environment.substr(0, environment.find(".SH ", 1)), HasSubstr(".TP\n.B VELMORA_FTP_PASSWORD\n"));
 }
 
 // The installed program finds its pictures from its own location, whatever the current folder.
