@@ -45,9 +45,10 @@ bench: build
 screenshots: build
 	@scripts/screenshots
 
-# The .deb in build/package/, checked as CI checks it (lintian, validators, a run from the package).
-package: build
-	@scripts/check-package $(BUILD_DIR)
+# The two .debs in build-package/package/, built with Debian's hardened flags and checked as CI
+# checks them: lintian, validators, install, run and purge in a fresh Debian root (as root).
+package: deps
+	@scripts/check-package build-package
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize
+	rm -rf $(BUILD_DIR) build-sanitize build-package
