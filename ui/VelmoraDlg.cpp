@@ -1,7 +1,6 @@
 #include "ui/VelmoraDlg.h"
 
 #include "generator/CreateSite.h"
-#include "model/TextFields.h"
 #include "platform/BusyWork.h"
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
@@ -39,9 +38,9 @@ struct FontButton {
     TextStyle SiteProfile::*style;
 };
 constexpr FontButton kFontButtons[] = {
-    {1010, &SiteProfile::homeBodyStyle}, {1021, &SiteProfile::testimonialsStyle},
-    {1036, &SiteProfile::featuresStyle}, {1136, &SiteProfile::faqStyle},
-    {1081, &SiteProfile::aboutStyle},    {1135, &SiteProfile::orderStyle},
+    {id::homeBodyStyle, &SiteProfile::homeBodyStyle}, {id::testimonialsStyle, &SiteProfile::testimonialsStyle},
+    {id::featuresStyle, &SiteProfile::featuresStyle}, {id::faqStyle, &SiteProfile::faqStyle},
+    {id::aboutStyle, &SiteProfile::aboutStyle},       {id::orderStyle, &SiteProfile::orderStyle},
 };
 
 // The three colour buttons of the Styles page and the page colour each one sets.
@@ -50,9 +49,9 @@ struct ColorButton {
     ColorText SiteProfile::*color;
 };
 constexpr ColorButton kColorButtons[] = {
-    {1123, &SiteProfile::backgroundColor},
-    {1124, &SiteProfile::navBarColor},
-    {1125, &SiteProfile::navLinkColor},
+    {id::backgroundColor, &SiteProfile::backgroundColor},
+    {id::navBarColor, &SiteProfile::navBarColor},
+    {id::navLinkColor, &SiteProfile::navLinkColor},
 };
 
 // The four check boxes and the flag each one feeds at CREATE.
@@ -179,9 +178,9 @@ void CVelmoraDlg::connectCommands()
 void CVelmoraDlg::copyTexts(SiteProfile& profile) const
 {
     // Every text but picturePath, which only Browse and Load Profile set.
-    for (const TextField& field : textFields) {
-        if (field.control != id::picturePath)
-            field.of(profile) = platform::controlText(self(), field.control);
+    for (const TextBox& box : kTextBoxes) {
+        if (box.id != id::picturePath)
+            box.field.of(profile) = platform::controlText(self(), box.id);
     }
 }
 
@@ -194,8 +193,8 @@ void CVelmoraDlg::copyEdits(SiteProfile& profile) const
 
 void CVelmoraDlg::fillEdits()
 {
-    for (const TextField& field : textFields)
-        platform::setControlText(*this, field.control, field.of(std::as_const(profile_)));
+    for (const TextBox& box : kTextBoxes)
+        platform::setControlText(*this, box.id, box.field.of(std::as_const(profile_)));
 }
 
 void CVelmoraDlg::OnOK()

@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "profile/ProfileFile.h"
 #include "ui/PartnerHost.h"
+#include "ui/PitchDlg.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -72,10 +73,10 @@ private slots:
     void enterInASingleLineEditRunsCreate()
     {
         Wizard wizard;
-        wizard.setText(1005, "Harbor Lane Soap");
-        wizard.setText(1006, "Soap for every season");
-        wizard.setText(1008, "First line\r\nsecond line");
-        platform::setChecked(*wizard.dialog, 1063, true);
+        wizard.setText(ui::id::companyName, "Harbor Lane Soap");
+        wizard.setText(ui::id::pageTitle, "Soap for every season");
+        wizard.setText(ui::id::homeBody, "First line\r\nsecond line");
+        platform::setChecked(*wizard.dialog, ui::id::headingBold, true);
         QString text;
         bool pagesThere = false;
         NextModal pitch([&](QDialog& dialog) {
@@ -83,7 +84,7 @@ private slots:
             pagesThere = std::filesystem::file_size(wizard.folder() / "index.html") > 0;
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-        QLineEdit* company = wizard.control<QLineEdit>(1005);
+        QLineEdit* company = wizard.control<QLineEdit>(ui::id::companyName);
         company->setFocus();
         QTest::keyClick(company, Qt::Key_Return);
         QVERIFY(pitch.ran());
@@ -104,7 +105,7 @@ private slots:
         QCOMPARE(wizard.profile.siteUrl, std::string("www."));
         QVERIFY(wizard.profile.homeHeadingBold);
         QVERIFY(wizard.dialog->isVisible());
-        QCOMPARE(wizard.text(1005), std::string("Harbor Lane Soap"));
+        QCOMPARE(wizard.text(ui::id::companyName), std::string("Harbor Lane Soap"));
     }
 
     // Enter presses CREATE from a one-line box and from the multi-line boxes that leave Enter
@@ -114,12 +115,12 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("box");
         QTest::addColumn<bool>("creates");
-        QTest::newRow("Company Name, one line") << 3 << 1005 << true;
-        QTest::newRow("Subheading, Enter not taken") << 3 << 1092 << true;
-        QTest::newRow("FAQ heading, Enter not taken") << 7 << 1042 << true;
-        QTest::newRow("Price, one line") << 9 << 1134 << true;
-        QTest::newRow("Body, several lines") << 3 << 1008 << false;
-        QTest::newRow("Mailing Address, several lines") << 9 << 1132 << false;
+        QTest::newRow("Company Name, one line") << 3 << ui::id::companyName << true;
+        QTest::newRow("Subheading, Enter not taken") << 3 << ui::id::homeSubheading << true;
+        QTest::newRow("FAQ heading, Enter not taken") << 7 << ui::id::faqHeading << true;
+        QTest::newRow("Price, one line") << 9 << ui::id::price << true;
+        QTest::newRow("Body, several lines") << 3 << ui::id::homeBody << false;
+        QTest::newRow("Mailing Address, several lines") << 9 << ui::id::mailingAddress << false;
     }
     void enterRunsCreateWhereTheBoxLeavesItToTheDialog()
     {
@@ -145,7 +146,7 @@ private slots:
     {
         Wizard wizard;
         NextModal pitch([](QDialog& dialog) {
-            QVERIFY(platform::control<QPushButton>(dialog, 1)->hasFocus());
+            QVERIFY(platform::control<QPushButton>(dialog, ui::pitchId::getWebHost)->hasFocus());
             QTest::keyClick(&dialog, Qt::Key_Return);
         });
         wizard.click(ui::id::create);
@@ -232,7 +233,7 @@ private slots:
     void saveBeforeAnyCreateWritesFortyFourZeroBytes()
     {
         Wizard wizard;
-        wizard.setText(1005, "typed only");
+        wizard.setText(ui::id::companyName, "typed only");
         QString folder;
         QStringList filters;
         NextModal save([&](QDialog& dialog) {
@@ -314,24 +315,24 @@ private slots:
         saveProfile(expected, file);
         wizard.profile.faqStyle = {"DejaVu Sans", ColorText::fromValue(0xFF)};
         wizard.profile.buttonSet = {'B', 'D'};
-        platform::setChecked(*wizard.dialog, 1183, true);
+        platform::setChecked(*wizard.dialog, ui::id::hostingCustomer, true);
         platform::setNextFileAnswer(file);
         wizard.click(ui::id::loadProfile);
         QVERIFY(platform::shownMessages().empty());
         for (const TextField& field : textFields) {
             QCOMPARE(field.of(std::as_const(wizard.profile)), field.of(std::as_const(expected)));
-            QCOMPARE(wizard.text(field.control), field.of(std::as_const(expected)));
+            QCOMPARE(wizard.text(ui::textBoxOf(field)), field.of(std::as_const(expected)));
         }
         QCOMPARE(wizard.profile.faqStyle.faceName, std::string("DejaVu Sans"));
         QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'B', 'D'}));
-        QVERIFY(platform::isChecked(*wizard.dialog, 1183));
+        QVERIFY(platform::isChecked(*wizard.dialog, ui::id::hostingCustomer));
     }
 
     void loadThatEndsEarlyKeepsTheBoxes()
     {
         Wizard wizard;
-        wizard.setText(1006, "typed title");
-        wizard.setText(1007, "typed heading");
+        wizard.setText(ui::id::pageTitle, "typed title");
+        wizard.setText(ui::id::homeHeading, "typed heading");
         wizard.profile.homeHeading = "earlier heading";
         const auto file = wizard.folder() / "short.dat";
         // The title in full, then a heading whose stated length runs past the end.
@@ -344,25 +345,25 @@ private slots:
         QCOMPARE(platform::shownMessages()[0].text, std::string(kProfilePastEndMessage));
         QCOMPARE(wizard.profile.pageTitle, std::string("loaded title"));
         QCOMPARE(wizard.profile.homeHeading, std::string("earlier heading"));
-        QCOMPARE(wizard.text(1006), std::string("typed title"));
-        QCOMPARE(wizard.text(1007), std::string("typed heading"));
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
+        QCOMPARE(wizard.text(ui::id::homeHeading), std::string("typed heading"));
         QVERIFY(wizard.dialog->isVisible());
     }
 
     void loadOfAFileThatCannotBeOpenedDoesNothing()
     {
         Wizard wizard;
-        wizard.setText(1006, "typed title");
+        wizard.setText(ui::id::pageTitle, "typed title");
         platform::setNextFileAnswer(wizard.folder() / "missing.dat");
         wizard.click(ui::id::loadProfile);
         QVERIFY(platform::shownMessages().empty());
-        QCOMPARE(wizard.text(1006), std::string("typed title"));
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
     }
 
     void loadStartsInTheOutputFolderAndCancelChangesNothing()
     {
         Wizard wizard;
-        wizard.setText(1006, "typed title");
+        wizard.setText(ui::id::pageTitle, "typed title");
         QString folder;
         NextModal open([&](QDialog& dialog) {
             folder = static_cast<QFileDialog&>(dialog).directory().absolutePath();
@@ -371,7 +372,7 @@ private slots:
         wizard.click(ui::id::loadProfile);
         QVERIFY(open.ran());
         QCOMPARE(folder, QString::fromStdString(wizard.folder().string()));
-        QCOMPARE(wizard.text(1006), std::string("typed title"));
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
         QCOMPARE(wizard.profile.pageTitle, std::string());
     }
 };

@@ -46,12 +46,12 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("field");
-        QTest::newRow("Home") << 3 << 1010 << 0;
-        QTest::newRow("Testimonials") << 4 << 1021 << 1;
-        QTest::newRow("Features") << 6 << 1036 << 2;
-        QTest::newRow("FAQ") << 7 << 1136 << 3;
-        QTest::newRow("About") << 8 << 1081 << 4;
-        QTest::newRow("Order") << 9 << 1135 << 5;
+        QTest::newRow("Home") << 3 << ui::id::homeBodyStyle << 0;
+        QTest::newRow("Testimonials") << 4 << ui::id::testimonialsStyle << 1;
+        QTest::newRow("Features") << 6 << ui::id::featuresStyle << 2;
+        QTest::newRow("FAQ") << 7 << ui::id::faqStyle << 3;
+        QTest::newRow("About") << 8 << ui::id::aboutStyle << 4;
+        QTest::newRow("Order") << 9 << ui::id::orderStyle << 5;
     }
     void fontButtonsSetFaceAndColour()
     {
@@ -103,9 +103,9 @@ private slots:
     {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("field");
-        QTest::newRow("Background Color") << 1123 << 0;
-        QTest::newRow("Navigation Bar Color") << 1124 << 1;
-        QTest::newRow("Navigation Link Color") << 1125 << 2;
+        QTest::newRow("Background Color") << ui::id::backgroundColor << 0;
+        QTest::newRow("Navigation Bar Color") << ui::id::navBarColor << 1;
+        QTest::newRow("Navigation Link Color") << ui::id::navLinkColor << 2;
     }
     void colourButtonsSetTheirColourAndCancelKeepsIt()
     {
@@ -143,14 +143,14 @@ private slots:
             QColorDialog::setCustomColor(0, QColor(1, 2, 3));
             dialog.reject();
         });
-        wizard.click(1123);
+        wizard.click(ui::id::backgroundColor);
         QVERIFY(define.ran());
         QColor seen;
         NextModal pick([&](QDialog& dialog) {
             seen = QColorDialog::customColor(0);
             dialog.reject();
         });
-        wizard.click(1124);
+        wizard.click(ui::id::navBarColor);
         QVERIFY(pick.ran());
         QCOMPARE(seen, QColor(1, 2, 3));
     }

@@ -121,22 +121,22 @@ void expectEveryCloseEndsExec(int cancelId)
 // ---- Upload Gateway ----------------------------------------------------------------------
 
 constexpr Place uploadPlaces[] = {
-    {1, {47, 154, 58, 14}, "Upload"},
-    {2, {142, 154, 60, 14}, "Cancel"},
-    {1172, {15, 15, 45, 15}, "Site Address"},
-    {1173, {15, 35, 45, 15}, "Username"},
-    {1174, {15, 55, 45, 15}, "Password"},
-    {1175, {15, 75, 45, 20}, "Destination Directory"},
-    {1168, {70, 15, 115, 15}, ""},
-    {1169, {70, 35, 115, 15}, ""},
-    {1170, {70, 55, 115, 15}, ""},
-    {1171, {70, 75, 115, 14}, ""},
-    {1176, {15, 95, 216, 20},
+    {uploadId::upload, {47, 154, 58, 14}, "Upload"},
+    {uploadId::cancel, {142, 154, 60, 14}, "Cancel"},
+    {uploadId::serverLabel, {15, 15, 45, 15}, "Site Address"},
+    {uploadId::userLabel, {15, 35, 45, 15}, "Username"},
+    {uploadId::passwordLabel, {15, 55, 45, 15}, "Password"},
+    {uploadId::directoryLabel, {15, 75, 45, 20}, "Destination Directory"},
+    {uploadId::server, {70, 15, 115, 15}, ""},
+    {uploadId::user, {70, 35, 115, 15}, ""},
+    {uploadId::password, {70, 55, 115, 15}, ""},
+    {uploadId::directory, {70, 75, 115, 14}, ""},
+    {uploadId::directoryHint, {15, 95, 216, 20},
      "Please note that the Destination Directory should begin with a slash (/) followed by the path.  For "
      "example, /home/www/pages."},
-    {1178, {9, 135, 51, 15}, "Upload Status"},
-    {1177, {70, 135, 115, 15}, nullptr},
-    {1186, {30, 115, 155, 9}, nullptr},
+    {uploadId::statusLabel, {9, 135, 51, 15}, "Upload Status"},
+    {uploadId::progress, {70, 135, 115, 15}, nullptr},
+    {uploadId::hostingCustomer, {30, 115, 155, 9}, nullptr},
 };
 
 TEST_F(DialogTest, UploadGatewayOpensWithEveryControlInPlaceEmptyAndUnticked)
@@ -148,21 +148,21 @@ TEST_F(DialogTest, UploadGatewayOpensWithEveryControlInPlaceEmptyAndUnticked)
     EXPECT_EQ(dialog.size(), units.toPixels(238, 175));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     expectPlaces(dialog, uploadPlaces, true);
-    EXPECT_TRUE(control<QPushButton>(dialog, 1)->isDefault());
-    EXPECT_EQ(control<QLineEdit>(dialog, 1170)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(control<QLineEdit>(dialog, 1168)->echoMode(), QLineEdit::Normal);
-    EXPECT_FALSE(control<QCheckBox>(dialog, 1186)->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(dialog, 1186)->text().isEmpty());
-    auto* bar = control<QProgressBar>(dialog, 1177);
+    EXPECT_TRUE(control<QPushButton>(dialog, uploadId::upload)->isDefault());
+    EXPECT_EQ(control<QLineEdit>(dialog, uploadId::password)->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(control<QLineEdit>(dialog, uploadId::server)->echoMode(), QLineEdit::Normal);
+    EXPECT_FALSE(control<QCheckBox>(dialog, uploadId::hostingCustomer)->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(dialog, uploadId::hostingCustomer)->text().isEmpty());
+    auto* bar = control<QProgressBar>(dialog, uploadId::progress);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 100);
     EXPECT_EQ(bar->value(), 0);
-    EXPECT_TRUE(control<QLineEdit>(dialog, 1168)->hasFocus());
+    EXPECT_TRUE(control<QLineEdit>(dialog, uploadId::server)->hasFocus());
 }
 
 TEST_F(DialogTest, UploadGatewayClosesByCancelEscapeAndTheCloseBox)
 {
-    expectEveryCloseEndsExec<CUploadDlg>(2);
+    expectEveryCloseEndsExec<CUploadDlg>(uploadId::cancel);
 }
 
 class UploadDialogTest : public DialogTest {
@@ -176,10 +176,10 @@ protected:
             testkit::writeFile(folder_ / entry.local, std::string(entry.local));
         dialog_.setOutputFolder(folder_.path());
         show(dialog_);
-        type(1168, "ftp.example.test");
-        type(1169, "bob");
-        type(1170, "secret");
-        type(1171, "/www");
+        type(uploadId::server, "ftp.example.test");
+        type(uploadId::user, "bob");
+        type(uploadId::password, "secret");
+        type(uploadId::directory, "/www");
     }
     void type(int id, const char* text)
     {
@@ -195,10 +195,10 @@ protected:
 
 TEST_F(UploadDialogTest, EnterInAnEditUploadsTheBarMovesBetweenFilesAndTheDialogStaysOpen)
 {
-    auto* bar = control<QProgressBar>(dialog_, 1177);
+    auto* bar = control<QProgressBar>(dialog_, uploadId::progress);
     QSignalSpy moves(bar, &QProgressBar::valueChanged);
     platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::keyClick(control<QLineEdit>(dialog_, 1170), Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(dialog_, uploadId::password), Qt::Key_Return);
 
     ASSERT_EQ(platform::shownMessages().size(), 1u);
     EXPECT_EQ(platform::shownMessages()[0].text, "Upload Successful");
@@ -214,12 +214,12 @@ TEST_F(UploadDialogTest, EnterInAnEditUploadsTheBarMovesBetweenFilesAndTheDialog
     EXPECT_EQ(bar->maximum(), 150);
     EXPECT_EQ(bar->value(), 1);
     EXPECT_TRUE(dialog_.isVisible());
-    EXPECT_EQ(platform::controlText(dialog_, 1170), "secret");
+    EXPECT_EQ(platform::controlText(dialog_, uploadId::password), "secret");
 
     // A second upload in the same opening climbs from 1 to 146 of 1..150.
     moves.clear();
     platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::mouseClick(control<QPushButton>(dialog_, 1), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(dialog_, uploadId::upload), Qt::LeftButton);
     values.clear();
     for (const auto& move : moves)
         values.push_back(move.at(0).toInt());
@@ -231,8 +231,8 @@ TEST_F(UploadDialogTest, WhileAFileIsOnItsWayTheWindowPaintsTheBarAndTakesNoInpu
 {
     // The server takes freq.html, the third file, only after 0.4 s: meanwhile the interface
     // thread runs, shows the bar at 5 + 2 x 10, and drops what the user types.
-    auto* bar = control<QProgressBar>(dialog_, 1177);
-    auto* server = control<QLineEdit>(dialog_, 1168);
+    auto* bar = control<QProgressBar>(dialog_, uploadId::progress);
+    auto* server = control<QLineEdit>(dialog_, uploadId::server);
     std::vector<int> seen;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -241,47 +241,50 @@ TEST_F(UploadDialogTest, WhileAFileIsOnItsWayTheWindowPaintsTheBarAndTakesNoInpu
     });
     watch.start(50);
     platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::mouseClick(control<QPushButton>(dialog_, 1), Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>(dialog_, uploadId::upload), Qt::LeftButton);
     watch.stop();
 
     EXPECT_GE(std::count(seen.begin(), seen.end(), 25), 3) << "the bar stood at 25 while freq.html waited";
-    EXPECT_EQ(platform::controlText(dialog_, 1168), "ftp.example.test") << "typing was excluded";
+    EXPECT_EQ(platform::controlText(dialog_, uploadId::server), "ftp.example.test") << "typing was excluded";
     ASSERT_EQ(platform::shownMessages().size(), 1u);
     EXPECT_EQ(platform::shownMessages()[0].text, "Upload Successful");
 }
 
 TEST_F(UploadDialogTest, AWrongPasswordShowsTheCongestionBoxAndLeavesTheBar)
 {
-    control<QLineEdit>(dialog_, 1170)->clear();
-    type(1170, "wrong");
+    control<QLineEdit>(dialog_, uploadId::password)->clear();
+    type(uploadId::password, "wrong");
     platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::keyClick(control<QLineEdit>(dialog_, 1168), Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(dialog_, uploadId::server), Qt::Key_Return);
     ASSERT_EQ(platform::shownMessages().size(), 1u);
     EXPECT_EQ(platform::shownMessages()[0].text,
               "Internet Congestion! The site could not be contacted.  Please try again.");
     EXPECT_EQ(platform::shownMessages()[0].caption, "ERROR!");
     EXPECT_EQ(platform::shownMessages()[0].icon, platform::MessageIcon::None);
-    EXPECT_EQ(control<QProgressBar>(dialog_, 1177)->value(), 0);
+    EXPECT_EQ(control<QProgressBar>(dialog_, uploadId::progress)->value(), 0);
     EXPECT_TRUE(dialog_.isVisible());
 }
 
 // ---- Promotion Links ---------------------------------------------------------------------
 
 constexpr Place promoteShown[] = {
-    {1146, {38, 10, 50, 14}, "Google"},
-    {1138, {93, 10, 150, 14}, nullptr},
-    {1147, {38, 30, 50, 14}, "Alexa"},
-    {1139, {93, 30, 150, 14}, nullptr},
-    {1148, {38, 50, 50, 14}, "Promotion/Seo"},
-    {1145, {93, 50, 150, 14}, nullptr},
-    {1149, {38, 70, 50, 14}, "Email optimize"},
-    {1141, {93, 70, 150, 14}, nullptr},
-    {1150, {38, 90, 50, 14}, "Site submitter"},
-    {1142, {93, 90, 150, 14}, nullptr},
-    {2, {38, 114, 205, 16}, "Close"},
+    {promoteId::googleLabel, {38, 10, 50, 14}, "Google"},
+    {promoteId::name, {93, 10, 150, 14}, nullptr},
+    {promoteId::alexaLabel, {38, 30, 50, 14}, "Alexa"},
+    {promoteId::email, {93, 30, 150, 14}, nullptr},
+    {promoteId::seoLabel, {38, 50, 50, 14}, "Promotion/Seo"},
+    {promoteId::keyword3, {93, 50, 150, 14}, nullptr},
+    {promoteId::emailOptimizeLabel, {38, 70, 50, 14}, "Email optimize"},
+    {promoteId::title, {93, 70, 150, 14}, nullptr},
+    {promoteId::submitterLabel, {38, 90, 50, 14}, "Site submitter"},
+    {promoteId::description, {93, 90, 150, 14}, nullptr},
+    {promoteId::close, {38, 114, 205, 16}, "Close"},
 };
 
-constexpr int kCheckBoxes[] = {1152, 1153, 1154, 1155, 1156, 1157, 1158, 1159, 1161, 1179};
+constexpr int kCheckBoxes[] = {promoteId::lycos,        promoteId::magellan,     promoteId::searchHound,
+                               promoteId::altaVista,    promoteId::excite,       promoteId::webCrawler,
+                               promoteId::ffaLinkPages, promoteId::awards,       promoteId::marketingCourse,
+                               promoteId::newsletter};
 
 TEST_F(DialogTest, PromotionLinksShowsFiveAddressesAndHidesATickedSubmissionPanel)
 {
@@ -291,18 +294,20 @@ TEST_F(DialogTest, PromotionLinksShowsFiveAddressesAndHidesATickedSubmissionPane
     EXPECT_EQ(dialog.windowTitle(), "Promotion Links");
     EXPECT_EQ(dialog.size(), units.toPixels(281, 142));
     expectPlaces(dialog, promoteShown, true);
-    const int addressEdits[] = {1138, 1139, 1145, 1141, 1142};
+    const int addressEdits[] = {promoteId::name, promoteId::email, promoteId::keyword3, promoteId::title,
+                                    promoteId::description};
     for (std::size_t i = 0; i < std::size(addressEdits); ++i)
         EXPECT_EQ(platform::controlText(dialog, addressEdits[i]), promotionEndpoints.shownAddresses[i]);
-    EXPECT_TRUE(control<QLineEdit>(dialog, 1138)->hasFocus());
+    EXPECT_TRUE(control<QLineEdit>(dialog, promoteId::name)->hasFocus());
 
-    for (const int id : {1140, 1151, 1143, 1144, 1163, 1})
+    for (const int id : {promoteId::url, promoteId::keywordsLabel, promoteId::keyword1, promoteId::keyword2,
+                          promoteId::progress, promoteId::submit})
         EXPECT_FALSE(control<QWidget>(dialog, id)->isVisible()) << id;
-    EXPECT_EQ(platform::controlText(dialog, 1140), "http://");
-    EXPECT_EQ(platform::controlText(dialog, 1143), "");
-    EXPECT_EQ(platform::controlText(dialog, 1144), "");
-    EXPECT_EQ(platform::controlText(dialog, 1), "Submit My Site Now");
-    EXPECT_TRUE(control<QPushButton>(dialog, 1)->isDefault());
+    EXPECT_EQ(platform::controlText(dialog, promoteId::url), "http://");
+    EXPECT_EQ(platform::controlText(dialog, promoteId::keyword1), "");
+    EXPECT_EQ(platform::controlText(dialog, promoteId::keyword2), "");
+    EXPECT_EQ(platform::controlText(dialog, promoteId::submit), "Submit My Site Now");
+    EXPECT_TRUE(control<QPushButton>(dialog, promoteId::submit)->isDefault());
     for (const int id : kCheckBoxes) {
         EXPECT_TRUE(platform::isChecked(dialog, id)) << id;
         EXPECT_FALSE(control<QWidget>(dialog, id)->isVisible()) << id;
@@ -311,14 +316,14 @@ TEST_F(DialogTest, PromotionLinksShowsFiveAddressesAndHidesATickedSubmissionPane
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), "Submit To");
     EXPECT_FALSE(group->isVisible());
-    auto* bar = control<QProgressBar>(dialog, 1163);
+    auto* bar = control<QProgressBar>(dialog, promoteId::progress);
     EXPECT_EQ(bar->maximum(), 100);
     EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(DialogTest, PromotionLinksClosesByCloseEscapeAndTheCloseBox)
 {
-    expectEveryCloseEndsExec<CPromoteDlg>(2);
+    expectEveryCloseEndsExec<CPromoteDlg>(promoteId::close);
 }
 
 class PromoteDialogTest : public DialogTest {
@@ -339,9 +344,9 @@ protected:
 
 TEST_F(PromoteDialogTest, EnterInAnEditSubmitsWritesTheReportAndOpensIt)
 {
-    auto* bar = control<QProgressBar>(dialog_, 1163);
+    auto* bar = control<QProgressBar>(dialog_, promoteId::progress);
     QSignalSpy moves(bar, &QProgressBar::valueChanged);
-    QTest::keyClick(control<QLineEdit>(dialog_, 1141), Qt::Key_Return);
+    QTest::keyClick(control<QLineEdit>(dialog_, promoteId::title), Qt::Key_Return);
 
     EXPECT_EQ(server_.requests().size(), 17u);
     EXPECT_THAT(opened_, ElementsAre("result.html"));
@@ -362,14 +367,14 @@ TEST_F(PromoteDialogTest, AnInternetFailureShowsTheStopBoxAndOpensNothing)
     net::settings().clearConnectTo();
     net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
     platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::keyClick(control<QLineEdit>(dialog_, 1138), Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(control<QLineEdit>(dialog_, promoteId::name), Qt::Key_Enter, Qt::KeypadModifier);
 
     ASSERT_EQ(platform::shownMessages().size(), 1u);
     EXPECT_EQ(platform::shownMessages()[0].text, "Couldn't connect to server");
     EXPECT_EQ(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
     EXPECT_THAT(opened_, IsEmpty());
     EXPECT_EQ(testkit::readFile(work_.path() / "result.html").find("<tr><td width=50%>Award"), std::string::npos);
-    EXPECT_EQ(control<QProgressBar>(dialog_, 1163)->value(), 5);
+    EXPECT_EQ(control<QProgressBar>(dialog_, promoteId::progress)->value(), 5);
     EXPECT_TRUE(dialog_.isVisible());
 }
 

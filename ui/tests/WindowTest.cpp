@@ -6,6 +6,7 @@
 #include "model/TextFields.h"
 #include "platform/DialogUnits.h"
 #include "profile/ProfileFile.h"
+#include "ui/AboutDlg.h"
 
 #include <QAction>
 #include <QLabel>
@@ -62,7 +63,8 @@ private slots:
             QCOMPARE(tabs->tabText(page).toStdString(), std::string(ui::kWizardPages[page].caption));
         QCOMPARE(tabs->currentIndex(), 0);
         expectPage(wizard, 0, true);
-        for (int id : {1, 2, 1165, 1166, 1167, 1196, 1187, 1188}) {
+        for (int id : {ui::id::create, ui::id::exit, ui::id::preview, ui::id::promote, ui::id::upload,
+                       ui::id::webHostAdvice, ui::id::saveProfile, ui::id::loadProfile}) {
             QVERIFY(wizard.control(id)->isVisible());
             QVERIFY(wizard.control(id)->isEnabled());
         }
@@ -77,15 +79,17 @@ private slots:
         QCOMPARE(std::filesystem::current_path(), wizard.folder());
     }
 
-    // The tables agree with each other: every text of the record has its edit box, every
-    // page's control lies inside the tab control, every command inside the window.
+    // The tables agree with each other: every text of the record has an edit box of its own,
+    // every page's control lies inside the tab control, every command inside the window.
     void controlTablesFitTogether()
     {
         Wizard wizard;
+        std::set<int> boxes;
         for (const TextField& field : textFields) {
-            QWidget* box = wizard.control(field.control);
-            QVERIFY2(qobject_cast<QLineEdit*>(box) || qobject_cast<QPlainTextEdit*>(box),
-                     qPrintable(QString::number(field.control)));
+            const int id = ui::textBoxOf(field);
+            QVERIFY2(boxes.insert(id).second, field.name.data());
+            QWidget* box = wizard.control(id);
+            QVERIFY2(qobject_cast<QLineEdit*>(box) || qobject_cast<QPlainTextEdit*>(box), field.name.data());
         }
         const QRect tabs = wizard.control(ui::id::tabs)->geometry();
         std::set<int> ids;
@@ -150,12 +154,16 @@ private slots:
         Wizard wizard;
         wizard.clickTab(3);
         // From the page's first control, a label, Tab goes on to the box beside it.
-        QVERIFY(wizard.control(1001)->hasFocus());
+        QVERIFY(wizard.control(ui::id::companyNameLabel)->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QString("1005"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString::number(ui::id::companyName));
         wizard.control(ui::id::create)->setFocus();
-        const std::vector<int> expected = {2,    1005, 1006, 1007, 1092, 1008, 1010, 1063, 1065,
-                                           1067, 1165, 1166, 1167, 1187, 1188, 1196, 1};
+        const std::vector<int> expected = {
+            ui::id::exit,          ui::id::companyName,   ui::id::pageTitle,     ui::id::homeHeading,
+            ui::id::homeSubheading, ui::id::homeBody,     ui::id::homeBodyStyle, ui::id::headingBold,
+            ui::id::headingItalic, ui::id::headingUnderline, ui::id::preview,    ui::id::promote,
+            ui::id::upload,        ui::id::saveProfile,   ui::id::loadProfile,   ui::id::webHostAdvice,
+            ui::id::create};
         for (int id : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString::number(id));
@@ -166,10 +174,10 @@ private slots:
     {
         Wizard wizard;
         wizard.clickTab(3);
-        QTest::keyClicks(wizard.control(1005), "Harbor Lane");
+        QTest::keyClicks(wizard.control(ui::id::companyName), "Harbor Lane");
         wizard.clickTab(9);
         wizard.clickTab(3);
-        QCOMPARE(wizard.text(1005), std::string("Harbor Lane"));
+        QCOMPARE(wizard.text(ui::id::companyName), std::string("Harbor Lane"));
         QCOMPARE(wizard.profile.companyName, std::string());
     }
 
@@ -178,8 +186,8 @@ private slots:
         Wizard wizard;
         for (int page = 0; page < ui::kPageCount; ++page) {
             wizard.clickTab(page);
-            QCOMPARE(wizard.control(1021)->isVisible(), page == 4);
-            QCOMPARE(wizard.control(1136)->isVisible(), page == 7);
+            QCOMPARE(wizard.control(ui::id::testimonialsStyle)->isVisible(), page == 4);
+            QCOMPARE(wizard.control(ui::id::faqStyle)->isVisible(), page == 7);
         }
     }
 
@@ -195,7 +203,7 @@ private slots:
         NextModal about([&](QDialog& dialog) {
             for (const QLabel* label : dialog.findChildren<QLabel*>())
                 note += label->text();
-            QTest::mouseClick(platform::control<QPushButton>(dialog, 1), Qt::LeftButton);
+            QTest::mouseClick(platform::control<QPushButton>(dialog, ui::aboutId::ok), Qt::LeftButton);
         });
         QTest::keyClick(wizard.dialog.get(), Qt::Key_F1);
         QTRY_VERIFY(about.ran());
@@ -218,9 +226,9 @@ private slots:
         QFETCH(int, way);
         Wizard wizard;
         wizard.profile.picturePath = "/pictures/soap.jpg";
-        wizard.setText(1104, "typed, not browsed");
-        wizard.setText(1005, "Harbor Lane");
-        wizard.setText(1008, "line one\r\nline two");
+        wizard.setText(ui::id::picturePath, "typed, not browsed");
+        wizard.setText(ui::id::companyName, "Harbor Lane");
+        wizard.setText(ui::id::homeBody, "line one\r\nline two");
         if (way == 0)
             wizard.click(ui::id::exit);
         else if (way == 1)

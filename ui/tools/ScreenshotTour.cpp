@@ -116,10 +116,10 @@ int main(int argc, char** argv)
     QTest::keyClick(&dialog, Qt::Key_F1);
     showPage(3);
     shootNextModal("dialog-font-and-color");
-    click(1010);
+    click(ui::id::homeBodyStyle);
     showPage(2);
     shootNextModal("dialog-color");
-    click(1123);
+    click(ui::id::backgroundColor);
     shootNextModal("dialog-save-profile");
     click(ui::id::saveProfile);
     shootNextModal("dialog-promotion-links");
