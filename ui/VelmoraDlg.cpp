@@ -261,6 +261,8 @@ void CVelmoraDlg::onSaveProfile()
     if (!file)
         return;
     const platform::BusyCursor busy;
+    // What is on screen is what is saved, as CREATE would use it.
+    copyEdits(profile_);
     // A file that cannot be written throws "Cannot save FILE: reason", shown in a stop box;
     // the earlier file stays as it was.
     saveProfile(profile_, *file);
@@ -275,9 +277,11 @@ void CVelmoraDlg::onLoadProfile()
     if (!std::ifstream(*file, std::ios::binary))
         return;
     const platform::BusyCursor busy;
-    // A file that ends early throws the past-end error: the strings read so far are in the
-    // record, the boxes keep what they showed.
-    loadProfile(profile_, *file);
+    // Read into a copy: a file that ends early throws the past-end error and changes nothing,
+    // so the record and the boxes still agree and nothing typed is lost.
+    SiteProfile loaded = profile_;
+    loadProfile(loaded, *file);
+    profile_ = std::move(loaded);
     fillEdits();
 }
 

@@ -230,10 +230,12 @@ private slots:
         QVERIFY(page.ends_with(".example/"));
     }
 
-    void saveBeforeAnyCreateWritesFortyFourZeroBytes()
+    // Save Profile saves what is on screen, before any CREATE too, and the record follows.
+    void saveBeforeAnyCreateSavesTheBoxes()
     {
         Wizard wizard;
         wizard.setText(ui::id::companyName, "typed only");
+        wizard.setText(ui::id::homeBody, "two\r\nlines");
         QString folder;
         QStringList filters;
         NextModal save([&](QDialog& dialog) {
@@ -249,9 +251,14 @@ private slots:
         QVERIFY(save.ran());
         QCOMPARE(folder, QString::fromStdString(wizard.folder().string()));
         QCOMPARE(filters, QStringList{"Data Files (*.dat)"});
-        // Saved as typed, no extension added, and the record as it was: 44 empty texts.
+        // Saved under the name as typed, no extension added.
         QVERIFY(!std::filesystem::exists(wizard.folder() / "my-site.dat"));
-        QCOMPARE(test::readFile(wizard.folder() / "my-site"), std::string(44, '\0'));
+        SiteProfile onScreen;
+        onScreen.companyName = "typed only";
+        onScreen.homeBody = "two\r\nlines";
+        onScreen.siteUrl = "www.";
+        QCOMPARE(test::readFile(wizard.folder() / "my-site"), encodeProfile(onScreen));
+        QCOMPARE(wizard.profile.companyName, std::string("typed only"));
     }
 
     void replacingAFileIsConfirmed()
@@ -287,7 +294,7 @@ private slots:
         Wizard wizard;
         const auto file = wizard.folder() / "site.dat";
         test::writeFile(file, "earlier");
-        wizard.profile.homeBody = std::string(200000, 'x');
+        wizard.setText(ui::id::homeBody, std::string(200000, 'x'));
         platform::setNextFileAnswer(file);
         platform::setNextAnswer(platform::MessageAnswer::Ok);
         {
@@ -328,7 +335,9 @@ private slots:
         QVERIFY(platform::isChecked(*wizard.dialog, ui::id::hostingCustomer));
     }
 
-    void loadThatEndsEarlyKeepsTheBoxes()
+    // A load that ends early changes neither the record nor the boxes; a save after it keeps
+    // what the boxes show.
+    void loadThatEndsEarlyChangesNothing()
     {
         Wizard wizard;
         wizard.setText(ui::id::pageTitle, "typed title");
@@ -343,11 +352,19 @@ private slots:
         QCOMPARE(platform::shownMessages().size(), std::size_t{1});
         QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
         QCOMPARE(platform::shownMessages()[0].text, std::string(kProfilePastEndMessage));
-        QCOMPARE(wizard.profile.pageTitle, std::string("loaded title"));
+        QCOMPARE(wizard.profile.pageTitle, std::string());
         QCOMPARE(wizard.profile.homeHeading, std::string("earlier heading"));
         QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
         QCOMPARE(wizard.text(ui::id::homeHeading), std::string("typed heading"));
         QVERIFY(wizard.dialog->isVisible());
+
+        const auto saved = wizard.folder() / "saved.dat";
+        platform::setNextFileAnswer(saved);
+        wizard.click(ui::id::saveProfile);
+        SiteProfile kept;
+        loadProfile(kept, saved);
+        QCOMPARE(kept.pageTitle, std::string("typed title"));
+        QCOMPARE(kept.homeHeading, std::string("typed heading"));
     }
 
     void loadOfAFileThatCannotBeOpenedDoesNothing()
