@@ -3,11 +3,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
-#include <cstdlib>
-#include <string>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace velmora::platform {
 
@@ -50,6 +55,50 @@ void ensurePrivateRuntimeDir()
         ::chmod(folder.c_str(), 0700);  // left open by an earlier run
     if (isPrivateFolder(folder.c_str()))
         ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
+namespace {
+
+// The signal handler only writes a byte into this pipe; the user-interface thread reads it.
+int terminationPipe[2] = {-1, -1};
+
+void noteTermination(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    (void)!::write(terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+std::function<void()>& terminationAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
+} // namespace
+
+void onTerminationSignals(std::function<void()> action)
+{
+    terminationAction() = std::move(action);
+    static bool installed = false;
+    if (installed || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    installed = true;
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        if (const std::function<void()> act = terminationAction())
+            act();
+    });
+    struct sigaction handler {};
+    handler.sa_handler = noteTermination;
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &handler, nullptr);
+    ::sigaction(SIGHUP, &handler, nullptr);
 }
 
 } // namespace velmora::platform

@@ -1,6 +1,7 @@
 #include "ui/VelmoraDlg.h"
 
 #include "generator/CreateSite.h"
+#include "platform/Application.h"
 #include "platform/BusyWork.h"
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
@@ -12,6 +13,7 @@
 #include "platform/Shell.h"
 #include "platform/TabControl.h"
 #include "platform/Text.h"
+#include "profile/LastSession.h"
 #include "profile/ProfileFile.h"
 #include "ui/AboutDlg.h"
 #include "ui/MainTemplate.h"
@@ -24,6 +26,7 @@
 #include <QAction>
 #include <QBitmap>
 #include <QPixmap>
+#include <QThread>
 
 #include <fstream>
 #include <system_error>
@@ -87,6 +90,12 @@ CVelmoraDlg::CVelmoraDlg(SiteProfile& profile, QWidget* parent)
     : QDialog(parent), profile_(profile), outputFolder_(OutputDir::standardFolder()), icon_(programIcon())
 {
     OnInitDialog();
+    platform::onTerminationSignals([this] { endOnSignal(); });
+}
+
+CVelmoraDlg::~CVelmoraDlg()
+{
+    platform::onTerminationSignals({});
 }
 
 void CVelmoraDlg::OnInitDialog()
@@ -107,7 +116,7 @@ void CVelmoraDlg::OnInitDialog()
         tabs->addTab(platform::fromCp1252(page.caption));
 
     fillStyleLists();
-    platform::setControlText(*this, id::siteUrl, "www.");
+    platform::setControlText(*this, id::siteUrl, kStartingSiteUrl);
 
     // The output folder becomes the current directory at once, so the working files of the
     // lookup and the promotion land there and not in the folder the wizard was started from.
@@ -328,7 +337,16 @@ void CVelmoraDlg::saveLastSession() const
     // The texts as the boxes hold them now, picturePath as the record has it.
     SiteProfile session = profile_;
     copyTexts(session);
-    saveProfile(session, outputFolder_ / kLastSessionFile);
+    keepLastSession(session, outputFolder_ / kLastSessionFile);
+}
+
+void CVelmoraDlg::endOnSignal()
+{
+    // As EXIT: keep the session and close. A modal dialog open over the window (its own event
+    // loop) is ended too, so the program ends.
+    done(QDialog::Rejected);
+    if (QThread::currentThread()->loopLevel() > 1)
+        QCoreApplication::exit(0);
 }
 
 void CVelmoraDlg::done(int result)

@@ -17,6 +17,8 @@
 
 #include <set>
 
+#include <csignal>
+
 using namespace velmora;
 using uitest::NextModal;
 using uitest::Wizard;
@@ -247,6 +249,52 @@ private slots:
         QCOMPARE(session.picturePath, std::string("/pictures/soap.jpg"));
         // The record itself is not touched on the way out.
         QCOMPARE(wizard.profile.companyName, std::string());
+    }
+
+    // A start and an exit do not wipe the kept session; an ending with other texts keeps the
+    // earlier session as last-session.bak.
+    void endingNeverWipesTheKeptSession()
+    {
+        SiteProfile earlier;
+        earlier.companyName = "Harbor Lane";
+        earlier.siteUrl = "www.harbor.test";
+        const std::string earlierBytes = encodeProfile(earlier);
+        {
+            Wizard wizard;
+            test::writeFile(wizard.folder() / ui::kLastSessionFile, earlierBytes);
+            wizard.click(ui::id::exit);
+            QVERIFY(!wizard.dialog->isVisible());
+            QCOMPARE(test::readFile(wizard.folder() / ui::kLastSessionFile), earlierBytes);
+            QVERIFY(!std::filesystem::exists(wizard.folder() / "last-session.bak"));
+        }
+        Wizard wizard;
+        test::writeFile(wizard.folder() / ui::kLastSessionFile, earlierBytes);
+        wizard.setText(ui::id::companyName, "Soap Works");
+        wizard.click(ui::id::exit);
+        SiteProfile session;
+        loadProfile(session, wizard.folder() / ui::kLastSessionFile);
+        QCOMPARE(session.companyName, std::string("Soap Works"));
+        QCOMPARE(test::readFile(wizard.folder() / "last-session.bak"), earlierBytes);
+    }
+
+    // Logout and shutdown (SIGHUP, SIGTERM) keep the session as EXIT does, and end the window.
+    void terminationSignalsKeepTheSession_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void terminationSignalsKeepTheSession()
+    {
+        QFETCH(int, signal);
+        Wizard wizard;
+        wizard.setText(ui::id::companyName, "Harbor Lane");
+        ::raise(signal);
+        QTRY_VERIFY(!wizard.dialog->isVisible());
+        QCOMPARE(wizard.dialog->result(), int(QDialog::Rejected));
+        SiteProfile session;
+        loadProfile(session, wizard.folder() / ui::kLastSessionFile);
+        QCOMPARE(session.companyName, std::string("Harbor Lane"));
     }
 
     void endingWhenTheSessionCannotBeKept()
