@@ -186,11 +186,10 @@ void CVelmoraDlg::connectCommands()
 
 void CVelmoraDlg::copyTexts(SiteProfile& profile) const
 {
-    // Every text but picturePath, which only Browse and Load Profile set.
-    for (const TextBox& box : kTextBoxes) {
-        if (box.id != id::picturePath)
-            box.field.of(profile) = platform::controlText(self(), box.id);
-    }
+    // Every text, the picture's path included: the Pictures box shows the path that is used,
+    // whether Browse put it there or the user typed it.
+    for (const TextBox& box : kTextBoxes)
+        box.field.of(profile) = platform::controlText(self(), box.id);
 }
 
 void CVelmoraDlg::copyEdits(SiteProfile& profile) const
@@ -334,7 +333,7 @@ void CVelmoraDlg::showAbout()
 
 void CVelmoraDlg::saveLastSession() const
 {
-    // The texts as the boxes hold them now, picturePath as the record has it.
+    // The texts as the boxes hold them now.
     SiteProfile session = profile_;
     copyTexts(session);
     keepLastSession(session, outputFolder_ / kLastSessionFile);

@@ -202,10 +202,36 @@ private slots:
         QVERIFY(cancel.ran());
         QCOMPARE(wizard.profile.picturePath, picture.string());
         QCOMPARE(wizard.text(ui::id::picturePath), picture.string());
+    }
 
-        // Typing into the box is not read by anything.
-        wizard.setText(ui::id::picturePath, "/typed/by/hand.jpg");
-        QCOMPARE(wizard.profile.picturePath, picture.string());
+    // A path typed into the Pictures box is the picture CREATE copies, not the last Browse; a
+    // typed path that leads nowhere is named in the warning as the box shows it.
+    void aTypedPicturePathIsThePicture()
+    {
+        Wizard wizard;
+        const auto browsed = wizard.home / "browsed.jpg";
+        const auto typed = wizard.home / "typed.jpg";
+        test::writeFile(browsed, "browsed picture");
+        test::writeFile(typed, "typed picture");
+        NextModal pick([&](QDialog& dialog) { chooseFile(dialog, browsed); });
+        wizard.click(ui::id::browse);
+        QVERIFY(pick.ran());
+
+        wizard.setText(ui::id::picturePath, typed.string());
+        NextModal pitch([](QDialog& dialog) { dialog.reject(); });
+        wizard.click(ui::id::create);
+        QVERIFY(pitch.ran());
+        QCOMPARE(wizard.profile.picturePath, typed.string());
+        QCOMPARE(test::readFile(wizard.folder() / "mainpic"), std::string("typed picture"));
+
+        const std::string missing = (wizard.home / "no such picture.jpg").string();
+        wizard.setText(ui::id::picturePath, missing);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::create);
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        const std::string& warning = platform::shownMessages()[0].text;
+        QVERIFY2(warning.find("could not copy " + missing + ":") != std::string::npos, warning.c_str());
+        QCOMPARE(test::readFile(wizard.folder() / "mainpic"), std::string("typed picture"));
     }
 };
 

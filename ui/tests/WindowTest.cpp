@@ -227,8 +227,8 @@ private slots:
     {
         QFETCH(int, way);
         Wizard wizard;
-        wizard.profile.picturePath = "/pictures/soap.jpg";
-        wizard.setText(ui::id::picturePath, "typed, not browsed");
+        wizard.profile.picturePath = "/pictures/browsed.jpg";
+        wizard.setText(ui::id::picturePath, "/pictures/soap.jpg");
         wizard.setText(ui::id::companyName, "Harbor Lane");
         wizard.setText(ui::id::homeBody, "line one\r\nline two");
         if (way == 0)
@@ -246,7 +246,7 @@ private slots:
         QCOMPARE(session.companyName, std::string("Harbor Lane"));
         QCOMPARE(session.homeBody, std::string("line one\r\nline two"));
         QCOMPARE(session.siteUrl, std::string("www."));
-        QCOMPARE(session.picturePath, std::string("/pictures/soap.jpg"));
+        QCOMPARE(session.picturePath, std::string("/pictures/soap.jpg")); // as the box shows it
         // The record itself is not touched on the way out.
         QCOMPARE(wizard.profile.companyName, std::string());
     }
