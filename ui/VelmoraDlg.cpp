@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QBitmap>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPixmap>
 #include <QThread>
 
@@ -323,6 +325,17 @@ void CVelmoraDlg::pickStyle(int listId, char ButtonSet::*member)
         if (!text.empty())
             profile_.buttonSet.*member = text.front();
     }
+}
+
+void CVelmoraDlg::keyPressEvent(QKeyEvent* event)
+{
+    // A multi-line box passes Esc on; there it must not throw away the window and its typing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        qobject_cast<QPlainTextEdit*>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CVelmoraDlg::showAbout()

@@ -27,6 +27,10 @@ public:
     // last-session.dat (the earlier one in last-session.bak).
     void done(int result) override;
 
+protected:
+    // Esc ends the program, except inside a multi-line box.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void OnInitDialog();
     void OnOK(); // CREATE

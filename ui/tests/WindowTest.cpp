@@ -297,6 +297,33 @@ private slots:
         QCOMPARE(session.companyName, std::string("Harbor Lane"));
     }
 
+    // Esc inside a multi-line box (Enter taken or not) leaves the window open; in a single-line
+    // box it ends the program as anywhere else.
+    void escapeInsideAMultiLineBoxKeepsTheWindow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Body") << 3 << ui::id::homeBody << false;
+        QTest::newRow("Subheading, Enter not taken") << 3 << ui::id::homeSubheading << false;
+        QTest::newRow("Mailing Address") << 9 << ui::id::mailingAddress << false;
+        QTest::newRow("Company Name, one line") << 3 << ui::id::companyName << true;
+    }
+    void escapeInsideAMultiLineBoxKeepsTheWindow()
+    {
+        QFETCH(int, page);
+        QFETCH(int, box);
+        QFETCH(bool, ends);
+        Wizard wizard;
+        wizard.clickTab(page);
+        QWidget* edit = wizard.control(box);
+        edit->setFocus();
+        QTest::keyClicks(edit, "typed");
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(!wizard.dialog->isVisible(), ends);
+        QCOMPARE(wizard.text(box), std::string("typed"));
+    }
+
     void endingWhenTheSessionCannotBeKept()
     {
         Wizard wizard;
