@@ -1,6 +1,7 @@
 #include "publish/CurlHandle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace velmora::net {
@@ -49,6 +50,16 @@ void Handle::close() noexcept
     headers.reset();
 }
 
+namespace {
+
+// Asked by libcurl about once a second and on every progress: non-zero ends the transfer.
+int checkCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+} // namespace
+
 void Handle::applyCommon()
 {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -57,6 +68,11 @@ void Handle::applyCommon()
     for (const std::string& entry : settings().connectTo())
         append(connectTo, entry);
     curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
+    // A reused handle asks about the flag of the current settings only.
+    const std::atomic<bool>* cancel = settings().cancel;
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, cancel ? checkCancel : nullptr);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, cancel ? 0L : 1L);
 }
 
 } // namespace detail

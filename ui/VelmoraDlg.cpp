@@ -1,6 +1,7 @@
 #include "ui/VelmoraDlg.h"
 
 #include "generator/CreateSite.h"
+#include "generator/PageStyle.h"
 #include "platform/Application.h"
 #include "platform/BusyWork.h"
 #include "platform/Commands.h"
@@ -15,6 +16,7 @@
 #include "platform/Text.h"
 #include "profile/LastSession.h"
 #include "profile/ProfileFile.h"
+#include "publish/InternetLink.h"
 #include "ui/AboutDlg.h"
 #include "ui/MainTemplate.h"
 #include "ui/PartnerHost.h"
@@ -30,6 +32,7 @@
 #include <QPixmap>
 #include <QThread>
 
+#include <atomic>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -76,6 +79,12 @@ constexpr std::string_view kWebHostAdvice =
     "you web space to put up your site over the internet.  Click OK to locate a web host.";
 
 constexpr std::string_view kDataFiles = "Data Files (*.dat)";
+
+// The small window of the secure-server lookup's wait.
+constexpr std::string_view kLookupWaitTitle = "Finding your secure server";
+constexpr std::string_view kLookupWaitStart = "Asking ";
+constexpr std::string_view kLookupWaitEnd =
+    " for the name of your secure server.  This can take up to a minute; Cancel stops waiting.";
 
 // The warning box of a CREATE that could not do everything: one line per problem.
 std::string failureText(const CreateReport& report)
@@ -212,10 +221,15 @@ void CVelmoraDlg::OnOK()
     CreateSteps steps;
     steps.outputFolder = outputFolder_;
     steps.copyEdits = [this](SiteProfile& profile) { copyEdits(profile); };
-    // The lookup waits on the network: off this thread, the window painting and taking no input.
-    steps.runNetworkWork = [](const std::function<void()>& work) {
-        const platform::BusyCursor busy;
-        platform::runBlockingWork(work);
+    // The lookup waits on the network: off this thread, the window painting and taking no input
+    // but a small window that says what is awaited and can cancel the wait.
+    steps.runNetworkWork = [this](const std::function<void()>& work) {
+        std::atomic<bool> cancelled{false};
+        const net::ScopedSettings restore;
+        net::settings().cancel = &cancelled;
+        const std::string awaited = std::string(kLookupWaitStart) + std::string(siteHost(profile_.siteUrl)) +
+                                    std::string(kLookupWaitEnd);
+        platform::runBlockingWork(work, {std::string(kLookupWaitTitle), awaited, [&cancelled] { cancelled = true; }});
     };
     steps.congratulate = [this] {
         CPitchDlg pitch(outputFolder_);
