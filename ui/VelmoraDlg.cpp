@@ -33,6 +33,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -79,6 +80,11 @@ constexpr std::string_view kWebHostAdvice =
     "you web space to put up your site over the internet.  Click OK to locate a web host.";
 
 constexpr std::string_view kDataFiles = "Data Files (*.dat)";
+
+// The box of a CREATE whose output folder cannot be made.
+constexpr std::string_view kNoFolderStart = "The output folder ";
+constexpr std::string_view kNoFolderMiddle = " could not be made (";
+constexpr std::string_view kNoFolderEnd = "), so your site was not written.";
 
 // The small window of the secure-server lookup's wait.
 constexpr std::string_view kLookupWaitTitle = "Finding your secure server";
@@ -218,6 +224,16 @@ void CVelmoraDlg::fillEdits()
 
 void CVelmoraDlg::OnOK()
 {
+    // Made again here: it may have gone since the start, or the home folder may not take it.
+    // Without it nothing can be written, and one message says so.
+    if (const int error = OutputDir::makeFolder(outputFolder_)) {
+        platform::showMessage(this,
+                              std::string(kNoFolderStart) +
+                                  platform::toCp1252(QString::fromStdString(outputFolder_.string())) +
+                                  std::string(kNoFolderMiddle) + std::strerror(error) + std::string(kNoFolderEnd),
+                              {}, platform::MessageIcon::Warning);
+        return;
+    }
     CreateSteps steps;
     steps.outputFolder = outputFolder_;
     steps.copyEdits = [this](SiteProfile& profile) { copyEdits(profile); };

@@ -17,7 +17,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace velmora;
@@ -153,6 +155,26 @@ private slots:
         QVERIFY(pitch.ran());
         QCOMPARE(wizard.opened, std::vector<std::string>{std::string(ui::partnerHostPage)});
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // An output folder that cannot be made (a file stands in its place): one message that
+    // says so, instead of one line per page, and nothing else happens.
+    void createWithoutAnOutputFolderSaysSoOnce()
+    {
+        Wizard wizard;
+        std::filesystem::remove_all(wizard.folder());
+        test::writeFile(wizard.folder(), "a file, not a folder");
+        NextModal pitch([](QDialog& dialog) { dialog.reject(); }, 10);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::create);
+        QTest::qWait(300);
+        QVERIFY(!pitch.ran());
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        const platform::ShownMessage& box = platform::shownMessages()[0];
+        QCOMPARE(box.icon, platform::MessageIcon::Warning);
+        QCOMPARE(box.text, "The output folder " + wizard.folder().string() + " could not be made (" +
+                               std::strerror(ENOTDIR) + "), so your site was not written.");
+        QCOMPARE(test::readFile(wizard.folder()), std::string("a file, not a folder"));
     }
 
     void createThatCannotWriteAPageShowsTheWarningBox()
