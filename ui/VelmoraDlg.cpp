@@ -349,11 +349,14 @@ void CVelmoraDlg::pickColor(ColorText SiteProfile::*color)
 void CVelmoraDlg::pickStyle(int listId, char ButtonSet::*member)
 {
     // Runs on a mouse click only: moving the selection by keyboard picks nothing.
-    const auto* list = platform::control<platform::StyleList>(*this, listId);
+    auto* list = platform::control<platform::StyleList>(*this, listId);
     for (int row : list->selectedRows()) {
         const std::string text = platform::toCp1252(list->itemText(row));
-        if (!text.empty())
+        if (!text.empty()) {
             profile_.buttonSet.*member = text.front();
+            // The choice stays marked after the list has lost the focus.
+            list->setChosen(row);
+        }
     }
 }
 

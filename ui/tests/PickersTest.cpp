@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 using namespace velmora;
 using uitest::NextModal;
 using uitest::Wizard;
@@ -183,6 +185,62 @@ private slots:
                           QPoint(5, templates->viewport()->height() - 2));
         clickItem(templates, "A");
         QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'A', 'D'}));
+    }
+
+    // The chosen design and button set stay visibly marked (a frame in the highlight colour)
+    // once the lists lose the focus; the keyboard's highlight does not move the mark.
+    void theChosenStylesStayMarked()
+    {
+        Wizard wizard;
+        wizard.clickTab(2);
+        auto* templates = wizard.control<QTreeWidget>(ui::id::templateList);
+        auto* buttons = wizard.control<QTreeWidget>(ui::id::buttonList);
+        QWidget* elsewhere = wizard.control(ui::id::backgroundColor);
+        const QColor mark = QApplication::palette(templates).color(QPalette::Active, QPalette::Highlight);
+        // Whether a row, as the screen shows it with the focus elsewhere, has the frame: a line
+        // of the highlight colour down nearly its whole height and one across nearly its width.
+        const auto marked = [&](QTreeWidget* list, int row) {
+            elsewhere->setFocus();
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            list->scrollToItem(item, QAbstractItemView::PositionAtTop);
+            const QImage shown = list->viewport()->grab(list->visualItemRect(item)).toImage();
+            const auto isMark = [&](int x, int y) {
+                const QColor c = shown.pixelColor(x, y);
+                return std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
+                           std::abs(c.blue() - mark.blue()) <= 6;
+            };
+            bool column = false, line = false;
+            for (int x = 0; x < shown.width() && !column; ++x) {
+                int count = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    count += isMark(x, y);
+                column = count * 10 >= shown.height() * 9;
+            }
+            for (int y = 0; y < shown.height() && !line; ++y) {
+                int count = 0;
+                for (int x = 0; x < shown.width(); ++x)
+                    count += isMark(x, y);
+                line = count * 10 >= shown.width() * 9;
+            }
+            return column && line;
+        };
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!marked(templates, row));
+
+        clickItem(templates, "B");
+        clickItem(buttons, "D");
+        QVERIFY(marked(templates, 1));
+        QVERIFY(!marked(templates, 0));
+        QVERIFY(!marked(templates, 2));
+        QVERIFY(marked(buttons, 3));
+        QVERIFY(!marked(buttons, 0));
+
+        templates->setFocus();
+        QTest::keyClick(templates, Qt::Key_Down);
+        QCOMPARE(templates->currentItem()->text(0), QString("C"));
+        QVERIFY(marked(templates, 1));
+        QVERIFY(!marked(templates, 2));
+        QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'B', 'D'}));
     }
 
     void browseSetsThePictureAndCancelKeepsIt()
