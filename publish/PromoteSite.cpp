@@ -1,7 +1,8 @@
-#include "base/FileUtil.h"
 #include "publish/PromoteSite.h"
 
-#include "publish/InternetLink.h"
+#include "base/FileUtil.h"
+#include "net/InternetLink.h"
+#include "net/PercentEncode.h"
 
 #include <cstdio>
 #include <memory>
@@ -21,24 +22,21 @@ PromotionForm initialPromotionForm()
     return form;
 }
 
+namespace {
+
+// What a form body carries unencoded: printable ASCII but the bytes that would change the
+// body's meaning.
+bool isFormByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F && c != '%' && c != '&' && c != '=' && c != '+' && c != '#' && c != ';';
+}
+
+} // namespace
+
 std::string formEncode(std::string_view input)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(input.size());
-    for (const char c : input) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == ' ') {
-            encoded += '+';
-        } else if (byte < 0x20 || byte >= 0x7F || c == '%' || c == '&' || c == '=' || c == '+' || c == '#' || c == ';') {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0F];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
+    return net::percentEncode(input, isFormByte, net::SpaceAs::Plus);
 }
 
 bool isPromotionSuccess(std::string_view status)
@@ -173,11 +171,11 @@ private:
     UniqueFile file_;
 };
 
-TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& encoded)
+TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& encoded, const net::Settings& network)
 {
     TargetOutcome outcome;
     outcome.target = &target;
-    InternetLink link;
+    InternetLink link(network);
     link.OpenSession();
     for (std::size_t post = 0; post < target.paths.size(); ++post) {
         HttpConnection connection = link.ConnectHttp(target.host);
@@ -235,15 +233,16 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
                                 formEncode(form.formUrl),      formEncode(form.formTitle),
                                 formEncode(form.formDescription), formEncode(form.formKeyword1),
                                 formEncode(form.formKeyword2), formEncode(form.formKeyword3)};
+    const std::filesystem::path reportPath = steps.workFolder / kPromotionReportName;
     view.runNetwork([&] {
         bar.advance(kPromotionStepBeforeReport);
         view.progress(bar);
-        ReportFile report(steps.report);
+        ReportFile report(reportPath);
         for (const std::string_view piece : kReportHeader)
             report.write(piece);
         for (const PromotionTarget& target : promotionTargets) {
             if (steps.checked.*target.choice) {
-                const TargetOutcome outcome = runTarget(target, encoded);
+                const TargetOutcome outcome = runTarget(target, encoded, steps.network);
                 for (const std::string_view piece :
                      {std::string_view("<tr>"), target.labelCell, std::string_view("<td width=50%>"),
                       outcome.success ? target.successText : target.failureText, std::string_view("</td></tr>")})
@@ -262,7 +261,7 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
             report.write(piece);
     });
     if (steps.openReport)
-        steps.openReport(steps.report.string());
+        steps.openReport(reportPath.string());
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "ui/PromoteDlg.h"
 
+#include "generator/OutputDir.h"
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
 #include "platform/DialogBuilder.h"
@@ -81,7 +82,7 @@ const platform::DialogTemplate& promotionLinksTemplate()
     return promoteTemplate;
 }
 
-CPromoteDlg::CPromoteDlg(QWidget* parent) : QDialog(parent)
+CPromoteDlg::CPromoteDlg(QWidget* parent) : QDialog(parent), workFolder_(OutputDir::standardFolder())
 {
     platform::buildDialog(*this, promoteTemplate);
     // Check boxes whole and captions that fit, as in every other dialog.
@@ -139,6 +140,8 @@ void CPromoteDlg::OnOK()
     form.formKeyword2 = platform::controlText(*this, promoteId::keyword2);
     form.formKeyword3 = platform::controlText(*this, promoteId::keyword3);
     PromoteSteps steps;
+    steps.workFolder = workFolder_;
+    steps.network = network_;
     for (const ChoiceBox& box : kChoiceBoxes)
         steps.checked.*box.choice = platform::isChecked(*this, box.id);
     steps.openReport = platform::shellOpen;

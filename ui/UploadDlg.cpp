@@ -69,6 +69,7 @@ void CUploadDlg::OnOK()
     form.hostingClient = platform::isChecked(*this, uploadId::hostingCustomer);
     UploadSteps steps;
     steps.folder = folder_;
+    steps.network = network_;
     uploadSite(form, bar_, dialogPublishView(*this, uploadId::progress), steps);
 }
 

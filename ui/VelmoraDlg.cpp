@@ -2,6 +2,7 @@
 
 #include "generator/CreateSite.h"
 #include "generator/PageStyle.h"
+#include "net/NetSettings.h"
 #include "platform/Application.h"
 #include "platform/BusyWork.h"
 #include "platform/Commands.h"
@@ -16,7 +17,6 @@
 #include "platform/Text.h"
 #include "profile/LastSession.h"
 #include "profile/ProfileFile.h"
-#include "publish/InternetLink.h"
 #include "ui/AboutDlg.h"
 #include "ui/MainTemplate.h"
 #include "ui/PartnerHost.h"
@@ -103,8 +103,9 @@ std::string failureText(const CreateReport& report)
 
 } // namespace
 
-CVelmoraDlg::CVelmoraDlg(SiteProfile& profile, QWidget* parent)
-    : QDialog(parent), profile_(profile), outputFolder_(OutputDir::standardFolder()), icon_(programIcon())
+CVelmoraDlg::CVelmoraDlg(SiteProfile& profile, net::Settings network, QWidget* parent)
+    : QDialog(parent), profile_(profile), network_(std::move(network)), outputFolder_(OutputDir::standardFolder()),
+      icon_(programIcon())
 {
     OnInitDialog();
     platform::onTerminationSignals([this] { endOnSignal(); });
@@ -135,11 +136,14 @@ void CVelmoraDlg::OnInitDialog()
     fillStyleLists();
     platform::setControlText(*this, id::siteUrl, kStartingSiteUrl);
 
-    // The output folder becomes the current directory at once, so the working files of the
-    // lookup and the promotion land there and not in the folder the wizard was started from.
+    // The output folder becomes the current directory at once, and the current directory is
+    // the working folder: the working files of the lookup and the promotion land there and not
+    // in the folder the wizard was started from. When it cannot be named, relative names still
+    // reach it.
     std::error_code ignored;
     std::filesystem::create_directories(outputFolder_, ignored);
     std::filesystem::current_path(outputFolder_, ignored);
+    workFolder_ = std::filesystem::current_path(ignored);
 
     platform::setTabOrder(*this, kKeyboardOrder);
     connectCommands();
@@ -177,12 +181,15 @@ void CVelmoraDlg::connectCommands()
     platform::onClicked(*this, id::exit, [this] { reject(); });
     platform::onClicked(*this, id::preview, [this] { onPreview(); });
     // The publishing dialogs: each opened with no owner for one modal use, result ignored.
-    platform::onClicked(*this, id::promote, [] {
+    platform::onClicked(*this, id::promote, [this] {
         CPromoteDlg promote;
+        promote.setWorkFolder(workFolder_);
+        promote.setNetwork(network_);
         promote.exec();
     });
-    platform::onClicked(*this, id::upload, [] {
+    platform::onClicked(*this, id::upload, [this] {
         CUploadDlg upload;
+        upload.setNetwork(network_);
         upload.exec();
     });
     platform::onClicked(*this, id::webHostAdvice, [this] { onWebHostAdvice(); });
@@ -236,13 +243,14 @@ void CVelmoraDlg::OnOK()
     }
     CreateSteps steps;
     steps.outputFolder = outputFolder_;
+    steps.workFolder = workFolder_;
+    std::atomic<bool> cancelled{false};
+    steps.network = network_;
+    steps.network.cancel = &cancelled;
     steps.copyEdits = [this](SiteProfile& profile) { copyEdits(profile); };
     // The lookup waits on the network: off this thread, the window painting and taking no input
     // but a small window that says what is awaited and can cancel the wait.
-    steps.runNetworkWork = [this](const std::function<void()>& work) {
-        std::atomic<bool> cancelled{false};
-        const net::ScopedSettings restore;
-        net::settings().cancel = &cancelled;
+    steps.runNetworkWork = [this, &cancelled](const std::function<void()>& work) {
         const std::string awaited = std::string(kLookupWaitStart) + std::string(siteHost(profile_.siteUrl)) +
                                     std::string(kLookupWaitEnd);
         platform::runBlockingWork(work, {std::string(kLookupWaitTitle), awaited, [&cancelled] { cancelled = true; }});
@@ -254,7 +262,7 @@ void CVelmoraDlg::OnOK()
     steps.reportFailures = [this](const CreateReport& report) {
         platform::showMessage(this, failureText(report), {}, platform::MessageIcon::Warning);
     };
-    CreateSite(profile_, steps);
+    CreateSite(profile_, steps, generator_);
 }
 
 void CVelmoraDlg::showPage(int page)

@@ -3,11 +3,11 @@
 
 #include "WizardTestSupport.h"
 
+#include "net/NetSettings.h"
 #include "platform/DialogUnits.h"
-#include "publish/InternetLink.h"
 #include "publish/PromotionEndpoints.h"
 #include "publish/UploadSite.h"
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 #include "ui/PromoteDlg.h"
 #include "ui/UploadDlg.h"
 
@@ -136,6 +136,15 @@ void expectEveryCloseEndsExec(int cancelId)
     }
 }
 
+// Short network time limits for every dialog of a test.
+net::Settings shortWaits()
+{
+    net::Settings network;
+    network.connectTimeout = 2s;
+    network.stallTimeout = 5s;
+    return network;
+}
+
 // An Upload Gateway over a folder of the upload list's files, filled in for an FTP server on
 // loopback whose third file (freq.html) arrives only after a pause.
 struct UploadRig {
@@ -145,7 +154,9 @@ struct UploadRig {
 
     UploadRig()
     {
-        net::settings().addConnectTo(server.connectTo("ftp.example.test"));
+        net::Settings network = shortWaits();
+        network.addConnectTo(server.connectTo("ftp.example.test"));
+        dialog.setNetwork(network);
         fs::create_directories(server.root() / "www");
         for (const UploadEntry& entry : uploadList)
             testkit::writeFile(folder / entry.local, std::string(entry.local));
@@ -170,33 +181,30 @@ struct PromoteRig {
     testkit::HttpTestServer server{
         [](const testkit::RecordedRequest&) { return testkit::Answer::reply(testkit::httpReply(200, "OK", "")); }};
     testkit::TempDir work;
-    testkit::ScopedCurrentDir inWork{work.path()};
     CPromoteDlg dialog;
 
     PromoteRig()
     {
-        net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(server.port()));
+        net::Settings network = shortWaits();
+        network.addConnectTo(":80:127.0.0.1:" + std::to_string(server.port()));
+        dialog.setNetwork(network);
+        dialog.setWorkFolder(work.path());
         show(dialog);
     }
 };
 
 } // namespace
 
-// Each test starts from default network settings with short waits, an empty message seam and
-// a shell that records instead of opening, and leaves them as it found them.
+// Each test starts from an empty message seam and a shell that records instead of opening, and
+// leaves them as it found them.
 class PublishDialogsTest : public QObject {
     Q_OBJECT
 
-    net::Settings saved_;
     std::vector<std::string> opened_;
 
 private slots:
     void init()
     {
-        saved_ = net::settings();
-        net::settings() = net::Settings{};
-        net::settings().connectTimeout = 2s;
-        net::settings().stallTimeout = 5s;
         opened_.clear();
         platform::clearMessageSeam();
         platform::setShellOpenRecorder([this](const std::string& what) { opened_.push_back(what); });
@@ -205,7 +213,6 @@ private slots:
     {
         platform::setShellOpenRecorder({});
         platform::clearMessageSeam();
-        net::settings() = saved_;
     }
 
     // ---- Upload Gateway ------------------------------------------------------------------
@@ -354,7 +361,7 @@ private slots:
         QTest::keyClick(control<QLineEdit>(rig.dialog, promoteId::title), Qt::Key_Return);
 
         QCOMPARE(rig.server.requests().size(), std::size_t{17});
-        QCOMPARE(opened_, std::vector<std::string>{"result.html"});
+        QCOMPARE(opened_, std::vector<std::string>{(rig.work.path() / "result.html").string()});
         QVERIFY(testkit::readFile(rig.work.path() / "result.html").ends_with("</table></div></body></html>"));
         QVERIFY(contains(positions(moves), 25));
         QCOMPARE(bar->maximum(), 30);
@@ -367,8 +374,9 @@ private slots:
     {
         PromoteRig rig;
         testkit::RefusingPort refusing;
-        net::settings().clearConnectTo();
-        net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
+        net::Settings network = shortWaits();
+        network.addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
+        rig.dialog.setNetwork(network);
         platform::setNextAnswer(platform::MessageAnswer::Ok);
         QTest::keyClick(control<QLineEdit>(rig.dialog, promoteId::name), Qt::Key_Enter, Qt::KeypadModifier);
 

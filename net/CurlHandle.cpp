@@ -1,4 +1,4 @@
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,6 +9,13 @@ namespace velmora::net {
 void fail(CURLcode code)
 {
     throw CInternetException(static_cast<int>(code));
+}
+
+void failOption(CURLoption option, CURLcode code)
+{
+    const curl_easyoption* known = curl_easy_option_by_id(option);
+    throw CInternetException(static_cast<int>(code), std::string(curl_easy_strerror(code)) + " (setting " +
+                                                         (known ? known->name : std::to_string(option)) + ")");
 }
 
 long wholeSeconds(std::chrono::milliseconds duration)
@@ -62,17 +69,18 @@ int checkCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 void Handle::applyCommon()
 {
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, millis(settings().connectTimeout));
+    setOption(curl, CURLOPT_NOSIGNAL, 1L);
+    setOption(curl, CURLOPT_CONNECTTIMEOUT_MS, millis(settings.connectTimeout));
     connectTo.reset();
-    for (const std::string& entry : settings().connectTo())
+    for (const std::string& entry : settings.connectTo())
         append(connectTo, entry);
-    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
+    setOption(curl, CURLOPT_CONNECT_TO, connectTo.get());
     // A reused handle asks about the flag of the current settings only.
-    const std::atomic<bool>* cancel = settings().cancel;
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, cancel ? checkCancel : nullptr);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, cancel ? 0L : 1L);
+    const std::atomic<bool>* cancel = settings.cancel;
+    using Progress = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    setOption(curl, CURLOPT_XFERINFOFUNCTION, cancel ? Progress{checkCancel} : Progress{nullptr});
+    setOption(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    setOption(curl, CURLOPT_NOPROGRESS, cancel ? 0L : 1L);
 }
 
 } // namespace detail
