@@ -1,10 +1,22 @@
 #include "generator/OutputDir.h"
 
-#include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
 namespace velmora::OutputDir {
+
+int makeFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (std::filesystem::is_directory(folder))
+        return 0;
+    return error ? error.value() : ENOTDIR;
+}
 
 std::filesystem::path standardFolder()
 {

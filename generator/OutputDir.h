@@ -8,6 +8,10 @@ namespace velmora::OutputDir {
 // The folder the wizard writes the site into: "VelmoraP" in the user's home folder.
 std::filesystem::path standardFolder();
 
+// Makes `folder` and its parents unless it is a folder already. Returns 0 or the errno that
+// stopped it (ENOTDIR when a file stands where a folder should be).
+int makeFolder(const std::filesystem::path& folder);
+
 // The page files, in the order CREATE opens them.
 inline constexpr std::array<const char*, 7> kPageFiles = {
     "index.html", "testimonials.html", "freq.html", "features.html",

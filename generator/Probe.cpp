@@ -8,6 +8,7 @@
 #include "base/FileUtil.h"
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 namespace velmora {
@@ -77,6 +78,8 @@ std::string fetchInto(PageWriter& file, const std::string& siteHost, const net::
         return {};
     } catch (const CInternetException& e) {
         file.write("Internet Error" + std::to_string(e.code()) + ".\n");
+        if (network.cancel && network.cancel->load())
+            return "the wait for " + siteHost + " was cancelled";
         std::string why = "the site " + siteHost + " could not be reached";
         if (!e.description().empty())
             why += " (" + e.description() + ")";

@@ -1,6 +1,7 @@
 #include "net/CurlHandle.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace velmora::net {
@@ -56,6 +57,16 @@ void Handle::close() noexcept
     headers.reset();
 }
 
+namespace {
+
+// Asked by libcurl about once a second and on every progress: non-zero ends the transfer.
+int checkCancel(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
+} // namespace
+
 void Handle::applyCommon()
 {
     setOption(curl, CURLOPT_NOSIGNAL, 1L);
@@ -64,6 +75,12 @@ void Handle::applyCommon()
     for (const std::string& entry : settings.connectTo())
         append(connectTo, entry);
     setOption(curl, CURLOPT_CONNECT_TO, connectTo.get());
+    // A reused handle asks about the flag of the current settings only.
+    const std::atomic<bool>* cancel = settings.cancel;
+    using Progress = int (*)(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+    setOption(curl, CURLOPT_XFERINFOFUNCTION, cancel ? Progress{checkCancel} : Progress{nullptr});
+    setOption(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
+    setOption(curl, CURLOPT_NOPROGRESS, cancel ? 0L : 1L);
 }
 
 } // namespace detail

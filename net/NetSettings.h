@@ -3,6 +3,7 @@
 // The settings of an internet session: time limits and the connect-to table. The wizard and
 // the headless command make them and hand them down to whatever opens a session.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -22,6 +23,9 @@ struct Settings {
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(60);
     // The largest HTTP reply body kept; a longer reply fails its request.
     std::size_t maxReplyBytes = std::size_t{16} * 1024 * 1024;
+    // When set, a transfer ends at once (CURLE_ABORTED_BY_CALLBACK) once the flag turns true:
+    // how the user cancels a wait. The flag must outlive every request made while it is set.
+    const std::atomic<bool>* cancel = nullptr;
 
     // Connect-to table, entries "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" with libcurl's
     // CURLOPT_CONNECT_TO meaning: a connection for HOST:PORT goes to the other address

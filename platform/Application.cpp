@@ -4,12 +4,17 @@
 #include <QtGlobal>
 #include <QDir>
 #include <QFileInfo>
+#include <QSocketNotifier>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +92,23 @@ void holdOrGiveUp(QtMsgType type, const QMessageLogContext& context, const QStri
     start.held.push_back({type, QByteArray(context.category ? context.category : "default"), text});
 }
 
+// The signal handler only writes a byte into this pipe; the user-interface thread reads it.
+int terminationPipe[2] = {-1, -1};
+
+void noteTermination(int)
+{
+    const int saved = errno;
+    const char byte = 1;
+    (void)!::write(terminationPipe[1], &byte, 1);
+    errno = saved;
+}
+
+std::function<void()>& terminationAction()
+{
+    static std::function<void()> action;
+    return action;
+}
+
 } // namespace
 
 void beginGraphicalStart(const char* program, const char* message)
@@ -105,6 +127,29 @@ void endGraphicalStart()
         const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
         qt_message_output(message.type, context, message.text);
     }
+}
+
+void onTerminationSignals(std::function<void()> action)
+{
+    terminationAction() = std::move(action);
+    static bool installed = false;
+    if (installed || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    installed = true;
+    auto* notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, [] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof bytes) > 0) {
+        }
+        if (const std::function<void()> act = terminationAction())
+            act();
+    });
+    struct sigaction handler {};
+    handler.sa_handler = noteTermination;
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &handler, nullptr);
+    ::sigaction(SIGHUP, &handler, nullptr);
 }
 
 } // namespace velmora::platform

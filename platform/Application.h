@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace velmora::platform {
 
 // The application's name: the program file's name without its extension.
@@ -18,5 +20,10 @@ void ensurePrivateRuntimeDir();
 // endGraphicalStart() passes the held messages on and restores Qt's own handling.
 void beginGraphicalStart(const char* program, const char* message);
 void endGraphicalStart();
+
+// Runs `action` on the user-interface thread when the process is asked to end by SIGTERM or
+// SIGHUP (shutdown, logout, kill). The first call installs the handlers; each call replaces
+// the action, and an empty one leaves those signals without effect. Needs the QApplication.
+void onTerminationSignals(std::function<void()> action);
 
 } // namespace velmora::platform

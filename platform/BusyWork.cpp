@@ -2,7 +2,15 @@
 
 #include "platform/Commands.h"
 
+#include "platform/Text.h"
+
 #include <QApplication>
+#include <QWindow>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
@@ -61,16 +69,68 @@ bool isUserInput(QEvent::Type type)
 }
 
 // Installed on the application while work runs: drops every user input event to every object
-// and refuses to close windows.
+// and refuses to close windows; only the wait window, when there is one, takes input.
 class InputBlocker : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
+    bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (!isUserInput(event->type()))
+            return false;
+        if (open && isPartOfOpen(watched))
             return false;
         event->ignore();
         return true;
     }
+
+    QWidget* open = nullptr;
+
+private:
+    // The open window, one of its widgets, or the platform window that delivers its input.
+    bool isPartOfOpen(QObject* watched) const
+    {
+        if (watched->isWidgetType())
+            return open->isAncestorOf(static_cast<QWidget*>(watched));
+        return watched == open->windowHandle();
+    }
+};
+
+// The window of a cancellable wait: what is awaited, and Cancel. Esc and the close box cancel
+// as the button does; the window stays until the work ends.
+class WaitWindow : public QDialog {
+public:
+    explicit WaitWindow(const WaitNotice& notice) : cancel_(notice.cancel)
+    {
+        setObjectName(QStringLiteral("wait"));
+        setWindowTitle(fromCp1252(notice.title));
+        setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
+        auto* text = new QLabel(fromCp1252(notice.awaited), this);
+        text->setWordWrap(true);
+        button_ = new QPushButton(QStringLiteral("Cancel"), this);
+        button_->setObjectName(QStringLiteral("cancel"));
+        auto* row = new QHBoxLayout;
+        row->addStretch();
+        row->addWidget(button_);
+        auto* column = new QVBoxLayout(this);
+        column->addWidget(text);
+        column->addLayout(row);
+        setMinimumWidth(320);
+        connect(button_, &QPushButton::clicked, this, [this] { cancelOnce(); });
+    }
+
+    void reject() override { cancelOnce(); }
+
+private:
+    void cancelOnce()
+    {
+        if (!button_->isEnabled())
+            return;
+        button_->setEnabled(false);
+        if (cancel_)
+            cancel_();
+    }
+
+    std::function<void()> cancel_;
+    QPushButton* button_ = nullptr;
 };
 
 struct BlockingState {
@@ -86,6 +146,20 @@ BlockingState& state()
 }
 
 } // namespace
+
+void runBlockingWork(const std::function<void()>& work, const WaitNotice& notice)
+{
+    WaitWindow window(notice);
+    QWidget* const before = state().blocker.open;
+    state().blocker.open = &window;
+    struct Restore {
+        QWidget* before;
+        ~Restore() { state().blocker.open = before; }
+    } restore{before};
+    window.show();
+    window.activateWindow();
+    runBlockingWork(work);
+}
 
 void runBlockingWork(const std::function<void()>& work)
 {

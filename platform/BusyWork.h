@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 namespace velmora::platform {
 
@@ -19,6 +20,19 @@ public:
 // rethrown here. The work must never touch a widget: it hands such steps to postToUi.
 // Must be called on the user-interface thread.
 void runBlockingWork(const std::function<void()>& work);
+
+// What a cancellable wait shows and how it is ended.
+struct WaitNotice {
+    std::string title;   // the small window's caption (Windows-1252)
+    std::string awaited; // what the work waits for, said in a sentence (Windows-1252)
+    // Called once, on this thread, when the user presses Cancel or Esc in the window (or closes
+    // it); it must make the work end soon.
+    std::function<void()> cancel;
+};
+
+// As runBlockingWork, with a small window that says what is awaited and has a Cancel button:
+// the one window that takes input while the work runs. Gone when the work has ended.
+void runBlockingWork(const std::function<void()>& work, const WaitNotice& notice);
 
 // Queues a step to the user-interface thread (inside runBlockingWork's loop), for example to
 // move a progress bar. Safe from any thread. An exception from the step is rethrown by the

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 
 namespace velmora::platform {
 
@@ -46,11 +47,36 @@ void StyleList::addItem(const QString& text)
     updateIcons();
 }
 
+void StyleList::setChosen(int row)
+{
+    chosen_ = row;
+    updateIcons();
+}
+
+namespace {
+
+// A picture with a frame in the highlight colour just inside its edge: the chosen item.
+QPixmap framed(const QPixmap& picture, const QColor& color)
+{
+    constexpr int kFrame = 3;
+    QPixmap marked = picture;
+    QPainter painter(&marked);
+    painter.setPen(QPen(color, kFrame, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.drawRect(QRectF(picture.rect()).adjusted(kFrame / 2.0, kFrame / 2.0, -kFrame / 2.0, -kFrame / 2.0));
+    return marked;
+}
+
+} // namespace
+
 void StyleList::updateIcons()
 {
+    const QColor mark = QApplication::palette(this).color(QPalette::Active, QPalette::Highlight);
     for (int row = 0; row < topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
-        item->setIcon(0, row < static_cast<int>(slices_.size()) ? QIcon(slices_[row]) : QIcon());
+        if (row >= static_cast<int>(slices_.size()))
+            item->setIcon(0, QIcon());
+        else
+            item->setIcon(0, QIcon(row == chosen_ ? framed(slices_[row], mark) : slices_[row]));
     }
 }
 

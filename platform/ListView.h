@@ -12,7 +12,8 @@ namespace velmora::platform {
 // small picture each cut from one image strip. Its highlight shows only while it has the
 // keyboard focus. mouseClicked is emitted for every mouse click inside the list (after the
 // selection has followed the click; a click on empty space clears it); selecting with the
-// keyboard alone emits nothing.
+// keyboard alone emits nothing. The chosen item (setChosen) is marked by a frame around its
+// picture, whatever the selection and the focus.
 class StyleList : public QTreeWidget {
     Q_OBJECT
 public:
@@ -23,6 +24,10 @@ public:
     // shows picture i.
     void setImageStrip(const QPixmap& strip, int sliceWidth);
     void addItem(const QString& text);
+
+    // Marks the item at `row` as the one chosen, and no other; -1 marks none.
+    void setChosen(int row);
+    int chosen() const { return chosen_; }
 
     // Rows selected, in order, and the text of each.
     std::vector<int> selectedRows() const;
@@ -42,6 +47,7 @@ private:
     void updateIcons();
 
     std::vector<QPixmap> slices_;
+    int chosen_ = -1;
 };
 
 } // namespace velmora::platform

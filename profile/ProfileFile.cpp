@@ -16,11 +16,17 @@
 
 namespace velmora {
 
-// The file order, by edit control ("picturePath" is 1104).
-constinit const std::array<ProfileField, 44> profileFields = textFieldsInOrder(std::array<int, 44>{
-    1006, 1007, 1092, 1005, 1008, 1104, 1012, 1085, 1086, 1087, 1088, 1089, 1090, 1042, 1046,
-    1047, 1049, 1050, 1052, 1053, 1055, 1056, 1058, 1059, 1023, 1025, 1095, 1096, 1097, 1098,
-    1099, 1100, 1038, 1070, 1080, 1110, 1114, 1112, 1116, 1128, 1130, 1134, 1132, 1185,
+// The file order: the About page's headings before its bodies, price before the address.
+constinit const std::array<ProfileField, 44> profileFields = textFieldsInOrder(std::array<std::string_view, 44>{
+    "pageTitle",       "homeHeading",       "homeSubheading",     "companyName",     "homeBody",
+    "picturePath",     "testimonialsHeading", "testimonials[0]",  "testimonials[1]", "testimonials[2]",
+    "testimonials[3]", "testimonials[4]",   "testimonials[5]",    "faqHeading",      "faqQuestions[0]",
+    "faqAnswers[0]",   "faqQuestions[1]",   "faqAnswers[1]",      "faqQuestions[2]", "faqAnswers[2]",
+    "faqQuestions[3]", "faqAnswers[3]",     "faqQuestions[4]",    "faqAnswers[4]",   "featuresHeading",
+    "featuresDescription", "features[0]",   "features[1]",        "features[2]",     "features[3]",
+    "features[4]",     "features[5]",       "specialOffer",       "companyDescription", "paymentLink",
+    "aboutHeading1",   "aboutHeading2",     "aboutBody1",         "aboutBody2",      "productName",
+    "productDescription", "price",          "mailingAddress",     "siteUrl",
 });
 
 namespace {

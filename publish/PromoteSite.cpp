@@ -194,26 +194,26 @@ TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& enco
 } // namespace
 
 constinit const std::array<PromotionTarget, 10> promotionTargets = {{
-    {1159, "<td width=50%>Award Sites</td>", endpoints.partnerFormHost, "POST", kAwardPaths, awardBody, kSuccess,
-     kFailure, 0},
-    {1161, "<td width=50%>Internet Marketing Course</td>", endpoints.partnerFormHost, "POST", kCoursePaths,
-     courseBody, kSuccess, kFailure, 0},
-    {1155, "<td width=50%>AltaVista</td>", endpoints.altaVistaHost, "GET", kAltaVistaPaths, altaVistaBody, kSuccess,
-     kFailure, 5},
-    {1158, "<td width=50%>Free For All Link Pages</td>", endpoints.ffaHost, "POST", kFfaPaths, ffaBody, kSuccess,
-     kFailure, 0},
-    {1153, "<td width=50%>Magellan</td>", endpoints.magellanHost, "POST", kMagellanPaths, magellanBody, kSuccess,
-     kFailure, 5},
-    {1154, "<td width=50%>SearchHound</td>", endpoints.searchHoundHost, "POST", kSearchHoundPaths, searchHoundBody,
-     kSuccess, kFailure, 5},
-    {1152, "<td width=50%>Lycos</td>", endpoints.lycosHost, "GET", kLycosPaths, lycosBody, "Attempt Successful.",
-     kFailure, 5},
-    {1157, "<td width=50%>Webcrawler</td>", endpoints.webCrawlerHost, "POST", kWebCrawlerPaths, webCrawlerBody,
-     kSuccess, kFailure, 5},
-    {1156, "<td width=50%>Excite</td>", endpoints.exciteHost, "POST", kExcitePaths, exciteBody, kSuccess,
-     "Your attempt to submit your site failed. Please try again!", 0},
-    {1179, "<td width=50%>Newsletter</td>", endpoints.partnerMailHost, "POST", kNewsletterPaths, newsletterBody,
-     kSuccess, "Your attempt to subscribe failed. Please try again!", 10},
+    {&PromotionChoices::awards, "<td width=50%>Award Sites</td>", endpoints.partnerFormHost, "POST", kAwardPaths,
+     awardBody, kSuccess, kFailure, 0},
+    {&PromotionChoices::marketingCourse, "<td width=50%>Internet Marketing Course</td>", endpoints.partnerFormHost,
+     "POST", kCoursePaths, courseBody, kSuccess, kFailure, 0},
+    {&PromotionChoices::altaVista, "<td width=50%>AltaVista</td>", endpoints.altaVistaHost, "GET", kAltaVistaPaths,
+     altaVistaBody, kSuccess, kFailure, 5},
+    {&PromotionChoices::ffaLinkPages, "<td width=50%>Free For All Link Pages</td>", endpoints.ffaHost, "POST",
+     kFfaPaths, ffaBody, kSuccess, kFailure, 0},
+    {&PromotionChoices::magellan, "<td width=50%>Magellan</td>", endpoints.magellanHost, "POST", kMagellanPaths,
+     magellanBody, kSuccess, kFailure, 5},
+    {&PromotionChoices::searchHound, "<td width=50%>SearchHound</td>", endpoints.searchHoundHost, "POST",
+     kSearchHoundPaths, searchHoundBody, kSuccess, kFailure, 5},
+    {&PromotionChoices::lycos, "<td width=50%>Lycos</td>", endpoints.lycosHost, "GET", kLycosPaths, lycosBody,
+     "Attempt Successful.", kFailure, 5},
+    {&PromotionChoices::webCrawler, "<td width=50%>Webcrawler</td>", endpoints.webCrawlerHost, "POST",
+     kWebCrawlerPaths, webCrawlerBody, kSuccess, kFailure, 5},
+    {&PromotionChoices::excite, "<td width=50%>Excite</td>", endpoints.exciteHost, "POST", kExcitePaths, exciteBody,
+     kSuccess, "Your attempt to submit your site failed. Please try again!", 0},
+    {&PromotionChoices::newsletter, "<td width=50%>Newsletter</td>", endpoints.partnerMailHost, "POST",
+     kNewsletterPaths, newsletterBody, kSuccess, "Your attempt to subscribe failed. Please try again!", 10},
 }};
 
 std::string_view targetName(const PromotionTarget& target)
@@ -240,9 +240,8 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
         ReportFile report(reportPath);
         for (const std::string_view piece : kReportHeader)
             report.write(piece);
-        for (std::size_t i = 0; i < promotionTargets.size(); ++i) {
-            const PromotionTarget& target = promotionTargets[i];
-            if (steps.checked[i]) {
+        for (const PromotionTarget& target : promotionTargets) {
+            if (steps.checked.*target.choice) {
                 const TargetOutcome outcome = runTarget(target, encoded, steps.network);
                 for (const std::string_view piece :
                      {std::string_view("<tr>"), target.labelCell, std::string_view("<td width=50%>"),

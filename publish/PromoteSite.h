@@ -36,8 +36,25 @@ PromotionForm initialPromotionForm();
 // bytes from 0x80 up as %XX (upper-case hex), every space as '+', everything else unchanged.
 std::string formEncode(std::string_view input);
 
+// The submission panel's ten check boxes: which targets run.
+struct PromotionChoices {
+    bool lycos = false;
+    bool magellan = false;
+    bool searchHound = false;
+    bool altaVista = false;
+    bool excite = false;
+    bool webCrawler = false;
+    bool ffaLinkPages = false;
+    bool awards = false;
+    bool marketingCourse = false;
+    bool newsletter = false;
+
+    // Every box ticked, as the dialog opens.
+    static constexpr PromotionChoices all() { return {true, true, true, true, true, true, true, true, true, true}; }
+};
+
 struct PromotionTarget {
-    int checkBox;                     // the dialog's check box that turns it on
+    bool PromotionChoices::*choice;   // the check box that turns it on
     std::string_view labelCell;       // its report row's first cell
     std::string_view host;
     std::string_view verb;
@@ -75,8 +92,8 @@ struct PromoteSteps {
     std::filesystem::path workFolder;
     // The settings of every target's internet session.
     net::Settings network;
-    // Which targets run, in the order of promotionTargets; the dialog ticks them all.
-    std::array<bool, promotionTargets.size()> checked = {true, true, true, true, true, true, true, true, true, true};
+    // Which targets run; the dialog ticks them all.
+    PromotionChoices checked = PromotionChoices::all();
     // Told about each target that ran, once its row is written, within the network work.
     std::function<void(const TargetOutcome&)> targetDone;
     // Opens the finished report, given its path (the dialog: the shell's "open"); called outside

@@ -18,7 +18,7 @@ constexpr ControlSpec kControls[] = {
     {kNoId, Text, {42, 26, 186, 42},
      "When you leave Velmora (EXIT, Esc or the close box), the texts in the edit boxes are kept in "
      "\"last-session.dat\" in your VelmoraP folder.  Load Profile brings them back."},
-    {1, PushButton, {178, 74, 50, 14}, "OK", platform::DefaultButton},
+    {aboutId::ok, PushButton, {178, 74, 50, 14}, "OK", platform::DefaultButton},
 };
 
 } // namespace
@@ -29,7 +29,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     platform::buildDialog(*this, dialog);
     platform::fitControls(*this, dialog);
     platform::fitTexts(*this, dialog.controls, rect());
-    platform::onClicked(*this, 1, [this] { accept(); });
+    platform::onClicked(*this, aboutId::ok, [this] { accept(); });
 }
 
 } // namespace velmora::ui

@@ -30,8 +30,8 @@ constexpr std::array<ControlSpec, 5> kControls = {{
     {kNoId, Text, {7, 86, 199, 32},
      "If you do not have a web hosting service provider, you can get one by clicking the button below.  "
      "Please ensure that you are connected to the internet when you use this option."},
-    {1, PushButton, {26, 128, 69, 14}, "Get Me a Web Host", platform::DefaultButton},
-    {2, PushButton, {118, 128, 69, 14}, "Close"},
+    {pitchId::getWebHost, PushButton, {26, 128, 69, 14}, "Get Me a Web Host", platform::DefaultButton},
+    {pitchId::close, PushButton, {118, 128, 69, 14}, "Close"},
 }};
 
 } // namespace
@@ -49,11 +49,11 @@ CPitchDlg::CPitchDlg(const std::filesystem::path& outputFolder, QWidget* parent)
     platform::fitControls(*this, dialog);
     platform::fitTexts(*this, dialog.controls, rect());
 
-    platform::onClicked(*this, 1, [this] {
+    platform::onClicked(*this, pitchId::getWebHost, [this] {
         platform::openInBrowser(this, std::string(partnerHostPage));
         accept();
     });
-    platform::onClicked(*this, 2, [this] { reject(); });
+    platform::onClicked(*this, pitchId::close, [this] { reject(); });
 }
 
 } // namespace velmora::ui

@@ -6,6 +6,12 @@
 
 namespace velmora::ui {
 
+// The Congratulations dialog's buttons.
+namespace pitchId {
+inline constexpr int getWebHost = 1;
+inline constexpr int close = 2;
+} // namespace pitchId
+
 // "Congratulations" (template 134): shown by CREATE once the site is written. Its first text
 // names the folder the pages are in; "Get Me a Web Host" opens the partner web host's page.
 class CPitchDlg : public QDialog {

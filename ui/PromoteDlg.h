@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/NetSettings.h"
+#include "platform/DialogTemplate.h"
 #include "publish/PublishView.h"
 
 #include <QDialog>
@@ -10,6 +11,42 @@
 class QKeyEvent;
 
 namespace velmora {
+
+// The Promotion Links dialog's control ids (template 131's numbers).
+namespace promoteId {
+inline constexpr int submit = 1;
+inline constexpr int close = 2;
+// The five services shown.
+inline constexpr int googleLabel = 1146;
+inline constexpr int name = 1138;
+inline constexpr int alexaLabel = 1147;
+inline constexpr int email = 1139;
+inline constexpr int seoLabel = 1148;
+inline constexpr int keyword3 = 1145;
+inline constexpr int emailOptimizeLabel = 1149;
+inline constexpr int title = 1141;
+inline constexpr int submitterLabel = 1150;
+inline constexpr int description = 1142;
+// The hidden submission panel.
+inline constexpr int url = 1140;
+inline constexpr int keywordsLabel = 1151;
+inline constexpr int keyword1 = 1143;
+inline constexpr int keyword2 = 1144;
+inline constexpr int lycos = 1152;
+inline constexpr int magellan = 1153;
+inline constexpr int searchHound = 1154;
+inline constexpr int altaVista = 1155;
+inline constexpr int excite = 1156;
+inline constexpr int webCrawler = 1157;
+inline constexpr int ffaLinkPages = 1158;
+inline constexpr int awards = 1159;
+inline constexpr int marketingCourse = 1161;
+inline constexpr int newsletter = 1179;
+inline constexpr int progress = 1163;
+} // namespace promoteId
+
+// Template 131: the shown services first, then the hidden submission panel.
+const platform::DialogTemplate& promotionLinksTemplate();
 
 // The "Promotion Links" dialog (template 131): five promotion services with their addresses
 // and a Close button. A hidden submission panel lies below; Enter in an edit box runs its

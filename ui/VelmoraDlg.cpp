@@ -1,7 +1,9 @@
 #include "ui/VelmoraDlg.h"
 
 #include "generator/CreateSite.h"
-#include "model/TextFields.h"
+#include "generator/PageStyle.h"
+#include "net/NetSettings.h"
+#include "platform/Application.h"
 #include "platform/BusyWork.h"
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
@@ -13,6 +15,7 @@
 #include "platform/Shell.h"
 #include "platform/TabControl.h"
 #include "platform/Text.h"
+#include "profile/LastSession.h"
 #include "profile/ProfileFile.h"
 #include "ui/AboutDlg.h"
 #include "ui/MainTemplate.h"
@@ -24,8 +27,13 @@
 
 #include <QAction>
 #include <QBitmap>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPixmap>
+#include <QThread>
 
+#include <atomic>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 #include <utility>
@@ -39,9 +47,9 @@ struct FontButton {
     TextStyle SiteProfile::*style;
 };
 constexpr FontButton kFontButtons[] = {
-    {1010, &SiteProfile::homeBodyStyle}, {1021, &SiteProfile::testimonialsStyle},
-    {1036, &SiteProfile::featuresStyle}, {1136, &SiteProfile::faqStyle},
-    {1081, &SiteProfile::aboutStyle},    {1135, &SiteProfile::orderStyle},
+    {id::homeBodyStyle, &SiteProfile::homeBodyStyle}, {id::testimonialsStyle, &SiteProfile::testimonialsStyle},
+    {id::featuresStyle, &SiteProfile::featuresStyle}, {id::faqStyle, &SiteProfile::faqStyle},
+    {id::aboutStyle, &SiteProfile::aboutStyle},       {id::orderStyle, &SiteProfile::orderStyle},
 };
 
 // The three colour buttons of the Styles page and the page colour each one sets.
@@ -50,9 +58,9 @@ struct ColorButton {
     ColorText SiteProfile::*color;
 };
 constexpr ColorButton kColorButtons[] = {
-    {1123, &SiteProfile::backgroundColor},
-    {1124, &SiteProfile::navBarColor},
-    {1125, &SiteProfile::navLinkColor},
+    {id::backgroundColor, &SiteProfile::backgroundColor},
+    {id::navBarColor, &SiteProfile::navBarColor},
+    {id::navLinkColor, &SiteProfile::navLinkColor},
 };
 
 // The four check boxes and the flag each one feeds at CREATE.
@@ -73,6 +81,17 @@ constexpr std::string_view kWebHostAdvice =
 
 constexpr std::string_view kDataFiles = "Data Files (*.dat)";
 
+// The box of a CREATE whose output folder cannot be made.
+constexpr std::string_view kNoFolderStart = "The output folder ";
+constexpr std::string_view kNoFolderMiddle = " could not be made (";
+constexpr std::string_view kNoFolderEnd = "), so your site was not written.";
+
+// The small window of the secure-server lookup's wait.
+constexpr std::string_view kLookupWaitTitle = "Finding your secure server";
+constexpr std::string_view kLookupWaitStart = "Asking ";
+constexpr std::string_view kLookupWaitEnd =
+    " for the name of your secure server.  This can take up to a minute; Cancel stops waiting.";
+
 // The warning box of a CREATE that could not do everything: one line per problem.
 std::string failureText(const CreateReport& report)
 {
@@ -89,6 +108,12 @@ CVelmoraDlg::CVelmoraDlg(SiteProfile& profile, net::Settings network, QWidget* p
       icon_(programIcon())
 {
     OnInitDialog();
+    platform::onTerminationSignals([this] { endOnSignal(); });
+}
+
+CVelmoraDlg::~CVelmoraDlg()
+{
+    platform::onTerminationSignals({});
 }
 
 void CVelmoraDlg::OnInitDialog()
@@ -109,7 +134,7 @@ void CVelmoraDlg::OnInitDialog()
         tabs->addTab(platform::fromCp1252(page.caption));
 
     fillStyleLists();
-    platform::setControlText(*this, id::siteUrl, "www.");
+    platform::setControlText(*this, id::siteUrl, kStartingSiteUrl);
 
     // The output folder becomes the current directory at once, and the current directory is
     // the working folder: the working files of the lookup and the promotion land there and not
@@ -185,11 +210,10 @@ void CVelmoraDlg::connectCommands()
 
 void CVelmoraDlg::copyTexts(SiteProfile& profile) const
 {
-    // Every text but picturePath, which only Browse and Load Profile set.
-    for (const TextField& field : textFields) {
-        if (field.control != id::picturePath)
-            field.of(profile) = platform::controlText(self(), field.control);
-    }
+    // Every text, the picture's path included: the Pictures box shows the path that is used,
+    // whether Browse put it there or the user typed it.
+    for (const TextBox& box : kTextBoxes)
+        box.field.of(profile) = platform::controlText(self(), box.id);
 }
 
 void CVelmoraDlg::copyEdits(SiteProfile& profile) const
@@ -201,21 +225,35 @@ void CVelmoraDlg::copyEdits(SiteProfile& profile) const
 
 void CVelmoraDlg::fillEdits()
 {
-    for (const TextField& field : textFields)
-        platform::setControlText(*this, field.control, field.of(std::as_const(profile_)));
+    for (const TextBox& box : kTextBoxes)
+        platform::setControlText(*this, box.id, box.field.of(std::as_const(profile_)));
 }
 
 void CVelmoraDlg::OnOK()
 {
+    // Made again here: it may have gone since the start, or the home folder may not take it.
+    // Without it nothing can be written, and one message says so.
+    if (const int error = OutputDir::makeFolder(outputFolder_)) {
+        platform::showMessage(this,
+                              std::string(kNoFolderStart) +
+                                  platform::toCp1252(QString::fromStdString(outputFolder_.string())) +
+                                  std::string(kNoFolderMiddle) + std::strerror(error) + std::string(kNoFolderEnd),
+                              {}, platform::MessageIcon::Warning);
+        return;
+    }
     CreateSteps steps;
     steps.outputFolder = outputFolder_;
     steps.workFolder = workFolder_;
+    std::atomic<bool> cancelled{false};
     steps.network = network_;
+    steps.network.cancel = &cancelled;
     steps.copyEdits = [this](SiteProfile& profile) { copyEdits(profile); };
-    // The lookup waits on the network: off this thread, the window painting and taking no input.
-    steps.runNetworkWork = [](const std::function<void()>& work) {
-        const platform::BusyCursor busy;
-        platform::runBlockingWork(work);
+    // The lookup waits on the network: off this thread, the window painting and taking no input
+    // but a small window that says what is awaited and can cancel the wait.
+    steps.runNetworkWork = [this, &cancelled](const std::function<void()>& work) {
+        const std::string awaited = std::string(kLookupWaitStart) + std::string(siteHost(profile_.siteUrl)) +
+                                    std::string(kLookupWaitEnd);
+        platform::runBlockingWork(work, {std::string(kLookupWaitTitle), awaited, [&cancelled] { cancelled = true; }});
     };
     steps.congratulate = [this] {
         CPitchDlg pitch(outputFolder_);
@@ -271,6 +309,8 @@ void CVelmoraDlg::onSaveProfile()
     if (!file)
         return;
     const platform::BusyCursor busy;
+    // What is on screen is what is saved, as CREATE would use it.
+    copyEdits(profile_);
     // A file that cannot be written throws "Cannot save FILE: reason", shown in a stop box;
     // the earlier file stays as it was.
     saveProfile(profile_, *file);
@@ -285,9 +325,11 @@ void CVelmoraDlg::onLoadProfile()
     if (!std::ifstream(*file, std::ios::binary))
         return;
     const platform::BusyCursor busy;
-    // A file that ends early throws the past-end error: the strings read so far are in the
-    // record, the boxes keep what they showed.
-    loadProfile(profile_, *file);
+    // Read into a copy: a file that ends early throws the past-end error and changes nothing,
+    // so the record and the boxes still agree and nothing typed is lost.
+    SiteProfile loaded = profile_;
+    loadProfile(loaded, *file);
+    profile_ = std::move(loaded);
     fillEdits();
 }
 
@@ -315,12 +357,26 @@ void CVelmoraDlg::pickColor(ColorText SiteProfile::*color)
 void CVelmoraDlg::pickStyle(int listId, char ButtonSet::*member)
 {
     // Runs on a mouse click only: moving the selection by keyboard picks nothing.
-    const auto* list = platform::control<platform::StyleList>(*this, listId);
+    auto* list = platform::control<platform::StyleList>(*this, listId);
     for (int row : list->selectedRows()) {
         const std::string text = platform::toCp1252(list->itemText(row));
-        if (!text.empty())
+        if (!text.empty()) {
             profile_.buttonSet.*member = text.front();
+            // The choice stays marked after the list has lost the focus.
+            list->setChosen(row);
+        }
     }
+}
+
+void CVelmoraDlg::keyPressEvent(QKeyEvent* event)
+{
+    // A multi-line box passes Esc on; there it must not throw away the window and its typing.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        qobject_cast<QPlainTextEdit*>(focusWidget())) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CVelmoraDlg::showAbout()
@@ -331,10 +387,19 @@ void CVelmoraDlg::showAbout()
 
 void CVelmoraDlg::saveLastSession() const
 {
-    // The texts as the boxes hold them now, picturePath as the record has it.
+    // The texts as the boxes hold them now.
     SiteProfile session = profile_;
     copyTexts(session);
-    saveProfile(session, outputFolder_ / kLastSessionFile);
+    keepLastSession(session, outputFolder_ / kLastSessionFile);
+}
+
+void CVelmoraDlg::endOnSignal()
+{
+    // As EXIT: keep the session and close. A modal dialog open over the window (its own event
+    // loop) is ended too, so the program ends.
+    done(QDialog::Rejected);
+    if (QThread::currentThread()->loopLevel() > 1)
+        QCoreApplication::exit(0);
 }
 
 void CVelmoraDlg::done(int result)

@@ -22,11 +22,17 @@ inline constexpr const char* kLastSessionFile = "last-session.dat";
 class CVelmoraDlg : public QDialog {
 public:
     explicit CVelmoraDlg(SiteProfile& profile, net::Settings network = {}, QWidget* parent = nullptr);
+    ~CVelmoraDlg() override;
 
     const std::filesystem::path& outputFolder() const { return outputFolder_; }
 
-    // EXIT, Esc and the close box end here: the boxes' texts are kept in last-session.dat.
+    // EXIT, Esc, the close box and SIGTERM or SIGHUP end here: the boxes' texts are kept in
+    // last-session.dat (the earlier one in last-session.bak).
     void done(int result) override;
+
+protected:
+    // Esc ends the program, except inside a multi-line box.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void OnInitDialog();
@@ -52,6 +58,7 @@ private:
     QWidget& self() const { return const_cast<CVelmoraDlg&>(*this); }
     void showAbout();
     void saveLastSession() const;
+    void endOnSignal();
 
     SiteProfile& profile_;
     net::Settings network_;

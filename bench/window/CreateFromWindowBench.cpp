@@ -69,8 +69,8 @@ void BM_CreateFromWindow(benchmark::State& state)
     benchHome(static_cast<int>(state.range(0)));
     velmora::SiteProfile profile = exampleProfile();
     velmora::ui::CVelmoraDlg dialog(profile);
-    for (const velmora::TextField& field : velmora::textFields)
-        velmora::platform::setControlText(dialog, field.control, field.of(std::as_const(profile)));
+    for (const velmora::ui::TextBox& box : velmora::ui::kTextBoxes)
+        velmora::platform::setControlText(dialog, box.id, box.field.of(std::as_const(profile)));
     dialog.show();
     auto* create = velmora::platform::control<QWidget>(dialog, velmora::ui::id::create);
     int shown = 0;

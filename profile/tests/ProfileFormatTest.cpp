@@ -40,78 +40,74 @@ std::string repeatedUnit(unsigned unit, std::size_t count)
 TEST(ProfileFields, FollowTheFileOrder)
 {
     SiteProfile p;
-    // Position, field, control: the file order written out against the record's members.
-    const std::vector<std::tuple<std::string_view, std::string*, int>> expected = {
-        {"pageTitle", &p.pageTitle, 1006},
-        {"homeHeading", &p.homeHeading, 1007},
-        {"homeSubheading", &p.homeSubheading, 1092},
-        {"companyName", &p.companyName, 1005},
-        {"homeBody", &p.homeBody, 1008},
-        {"picturePath", &p.picturePath, 1104},
-        {"testimonialsHeading", &p.testimonialsHeading, 1012},
-        {"testimonials[0]", &p.testimonials[0], 1085},
-        {"testimonials[1]", &p.testimonials[1], 1086},
-        {"testimonials[2]", &p.testimonials[2], 1087},
-        {"testimonials[3]", &p.testimonials[3], 1088},
-        {"testimonials[4]", &p.testimonials[4], 1089},
-        {"testimonials[5]", &p.testimonials[5], 1090},
-        {"faqHeading", &p.faqHeading, 1042},
-        {"faqQuestions[0]", &p.faqQuestions[0], 1046},
-        {"faqAnswers[0]", &p.faqAnswers[0], 1047},
-        {"faqQuestions[1]", &p.faqQuestions[1], 1049},
-        {"faqAnswers[1]", &p.faqAnswers[1], 1050},
-        {"faqQuestions[2]", &p.faqQuestions[2], 1052},
-        {"faqAnswers[2]", &p.faqAnswers[2], 1053},
-        {"faqQuestions[3]", &p.faqQuestions[3], 1055},
-        {"faqAnswers[3]", &p.faqAnswers[3], 1056},
-        {"faqQuestions[4]", &p.faqQuestions[4], 1058},
-        {"faqAnswers[4]", &p.faqAnswers[4], 1059},
-        {"featuresHeading", &p.featuresHeading, 1023},
-        {"featuresDescription", &p.featuresDescription, 1025},
-        {"features[0]", &p.features[0], 1095},
-        {"features[1]", &p.features[1], 1096},
-        {"features[2]", &p.features[2], 1097},
-        {"features[3]", &p.features[3], 1098},
-        {"features[4]", &p.features[4], 1099},
-        {"features[5]", &p.features[5], 1100},
-        {"specialOffer", &p.specialOffer, 1038},
-        {"companyDescription", &p.companyDescription, 1070},
-        {"paymentLink", &p.paymentLink, 1080},
-        {"aboutHeading1", &p.aboutHeading1, 1110},
-        {"aboutHeading2", &p.aboutHeading2, 1114},
-        {"aboutBody1", &p.aboutBody1, 1112},
-        {"aboutBody2", &p.aboutBody2, 1116},
-        {"productName", &p.productName, 1128},
-        {"productDescription", &p.productDescription, 1130},
-        {"price", &p.price, 1134},
-        {"mailingAddress", &p.mailingAddress, 1132},
-        {"siteUrl", &p.siteUrl, 1185},
+    // Position and field: the file order written out against the record's members.
+    const std::vector<std::pair<std::string_view, std::string*>> expected = {
+        {"pageTitle", &p.pageTitle},
+        {"homeHeading", &p.homeHeading},
+        {"homeSubheading", &p.homeSubheading},
+        {"companyName", &p.companyName},
+        {"homeBody", &p.homeBody},
+        {"picturePath", &p.picturePath},
+        {"testimonialsHeading", &p.testimonialsHeading},
+        {"testimonials[0]", &p.testimonials[0]},
+        {"testimonials[1]", &p.testimonials[1]},
+        {"testimonials[2]", &p.testimonials[2]},
+        {"testimonials[3]", &p.testimonials[3]},
+        {"testimonials[4]", &p.testimonials[4]},
+        {"testimonials[5]", &p.testimonials[5]},
+        {"faqHeading", &p.faqHeading},
+        {"faqQuestions[0]", &p.faqQuestions[0]},
+        {"faqAnswers[0]", &p.faqAnswers[0]},
+        {"faqQuestions[1]", &p.faqQuestions[1]},
+        {"faqAnswers[1]", &p.faqAnswers[1]},
+        {"faqQuestions[2]", &p.faqQuestions[2]},
+        {"faqAnswers[2]", &p.faqAnswers[2]},
+        {"faqQuestions[3]", &p.faqQuestions[3]},
+        {"faqAnswers[3]", &p.faqAnswers[3]},
+        {"faqQuestions[4]", &p.faqQuestions[4]},
+        {"faqAnswers[4]", &p.faqAnswers[4]},
+        {"featuresHeading", &p.featuresHeading},
+        {"featuresDescription", &p.featuresDescription},
+        {"features[0]", &p.features[0]},
+        {"features[1]", &p.features[1]},
+        {"features[2]", &p.features[2]},
+        {"features[3]", &p.features[3]},
+        {"features[4]", &p.features[4]},
+        {"features[5]", &p.features[5]},
+        {"specialOffer", &p.specialOffer},
+        {"companyDescription", &p.companyDescription},
+        {"paymentLink", &p.paymentLink},
+        {"aboutHeading1", &p.aboutHeading1},
+        {"aboutHeading2", &p.aboutHeading2},
+        {"aboutBody1", &p.aboutBody1},
+        {"aboutBody2", &p.aboutBody2},
+        {"productName", &p.productName},
+        {"productDescription", &p.productDescription},
+        {"price", &p.price},
+        {"mailingAddress", &p.mailingAddress},
+        {"siteUrl", &p.siteUrl},
     };
     ASSERT_EQ(profileFields.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        const auto& [name, member, control] = expected[i];
+        const auto& [name, member] = expected[i];
         const ProfileField& field = profileFields[i];
         SCOPED_TRACE("position " + std::to_string(i + 1));
         EXPECT_EQ(field.name, name);
-        EXPECT_EQ(field.control, control);
         EXPECT_EQ(&field.of(p), member);
         EXPECT_EQ(&field.of(static_cast<const SiteProfile&>(p)), member);
     }
 }
 
-TEST(ProfileFields, NamesControlsAndTextsAreDistinct)
+TEST(ProfileFields, NamesAndTextsAreDistinct)
 {
     SiteProfile p;
     std::set<std::string_view> names;
-    std::set<int> controls;
     std::set<const std::string*> texts;
     for (const ProfileField& field : profileFields) {
         names.insert(field.name);
-        controls.insert(field.control);
         texts.insert(&field.of(p));
     }
     EXPECT_EQ(names.size(), 44u);
-    EXPECT_EQ(controls.size(), 44u);
     EXPECT_EQ(texts.size(), 44u);
 }
 

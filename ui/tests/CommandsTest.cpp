@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "profile/ProfileFile.h"
 #include "ui/PartnerHost.h"
+#include "ui/PitchDlg.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -16,7 +17,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 using namespace velmora;
@@ -72,10 +75,10 @@ private slots:
     void enterInASingleLineEditRunsCreate()
     {
         Wizard wizard;
-        wizard.setText(1005, "Harbor Lane Soap");
-        wizard.setText(1006, "Soap for every season");
-        wizard.setText(1008, "First line\r\nsecond line");
-        platform::setChecked(*wizard.dialog, 1063, true);
+        wizard.setText(ui::id::companyName, "Harbor Lane Soap");
+        wizard.setText(ui::id::pageTitle, "Soap for every season");
+        wizard.setText(ui::id::homeBody, "First line\r\nsecond line");
+        platform::setChecked(*wizard.dialog, ui::id::headingBold, true);
         QString text;
         bool pagesThere = false;
         NextModal pitch([&](QDialog& dialog) {
@@ -83,7 +86,7 @@ private slots:
             pagesThere = std::filesystem::file_size(wizard.folder() / "index.html") > 0;
             QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-        QLineEdit* company = wizard.control<QLineEdit>(1005);
+        QLineEdit* company = wizard.control<QLineEdit>(ui::id::companyName);
         company->setFocus();
         QTest::keyClick(company, Qt::Key_Return);
         QVERIFY(pitch.ran());
@@ -104,7 +107,7 @@ private slots:
         QCOMPARE(wizard.profile.siteUrl, std::string("www."));
         QVERIFY(wizard.profile.homeHeadingBold);
         QVERIFY(wizard.dialog->isVisible());
-        QCOMPARE(wizard.text(1005), std::string("Harbor Lane Soap"));
+        QCOMPARE(wizard.text(ui::id::companyName), std::string("Harbor Lane Soap"));
     }
 
     // Enter presses CREATE from a one-line box and from the multi-line boxes that leave Enter
@@ -114,12 +117,12 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("box");
         QTest::addColumn<bool>("creates");
-        QTest::newRow("Company Name, one line") << 3 << 1005 << true;
-        QTest::newRow("Subheading, Enter not taken") << 3 << 1092 << true;
-        QTest::newRow("FAQ heading, Enter not taken") << 7 << 1042 << true;
-        QTest::newRow("Price, one line") << 9 << 1134 << true;
-        QTest::newRow("Body, several lines") << 3 << 1008 << false;
-        QTest::newRow("Mailing Address, several lines") << 9 << 1132 << false;
+        QTest::newRow("Company Name, one line") << 3 << ui::id::companyName << true;
+        QTest::newRow("Subheading, Enter not taken") << 3 << ui::id::homeSubheading << true;
+        QTest::newRow("FAQ heading, Enter not taken") << 7 << ui::id::faqHeading << true;
+        QTest::newRow("Price, one line") << 9 << ui::id::price << true;
+        QTest::newRow("Body, several lines") << 3 << ui::id::homeBody << false;
+        QTest::newRow("Mailing Address, several lines") << 9 << ui::id::mailingAddress << false;
     }
     void enterRunsCreateWhereTheBoxLeavesItToTheDialog()
     {
@@ -145,13 +148,33 @@ private slots:
     {
         Wizard wizard;
         NextModal pitch([](QDialog& dialog) {
-            QVERIFY(platform::control<QPushButton>(dialog, 1)->hasFocus());
+            QVERIFY(platform::control<QPushButton>(dialog, ui::pitchId::getWebHost)->hasFocus());
             QTest::keyClick(&dialog, Qt::Key_Return);
         });
         wizard.click(ui::id::create);
         QVERIFY(pitch.ran());
         QCOMPARE(wizard.opened, std::vector<std::string>{std::string(ui::partnerHostPage)});
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // An output folder that cannot be made (a file stands in its place): one message that
+    // says so, instead of one line per page, and nothing else happens.
+    void createWithoutAnOutputFolderSaysSoOnce()
+    {
+        Wizard wizard;
+        std::filesystem::remove_all(wizard.folder());
+        test::writeFile(wizard.folder(), "a file, not a folder");
+        NextModal pitch([](QDialog& dialog) { dialog.reject(); }, 10);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::create);
+        QTest::qWait(300);
+        QVERIFY(!pitch.ran());
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        const platform::ShownMessage& box = platform::shownMessages()[0];
+        QCOMPARE(box.icon, platform::MessageIcon::Warning);
+        QCOMPARE(box.text, "The output folder " + wizard.folder().string() + " could not be made (" +
+                               std::strerror(ENOTDIR) + "), so your site was not written.");
+        QCOMPARE(test::readFile(wizard.folder()), std::string("a file, not a folder"));
     }
 
     void createThatCannotWriteAPageShowsTheWarningBox()
@@ -245,10 +268,12 @@ private slots:
         QVERIFY(page.ends_with(".example/"));
     }
 
-    void saveBeforeAnyCreateWritesFortyFourZeroBytes()
+    // Save Profile saves what is on screen, before any CREATE too, and the record follows.
+    void saveBeforeAnyCreateSavesTheBoxes()
     {
         Wizard wizard;
-        wizard.setText(1005, "typed only");
+        wizard.setText(ui::id::companyName, "typed only");
+        wizard.setText(ui::id::homeBody, "two\r\nlines");
         QString folder;
         QStringList filters;
         NextModal save([&](QDialog& dialog) {
@@ -264,9 +289,14 @@ private slots:
         QVERIFY(save.ran());
         QCOMPARE(folder, QString::fromStdString(wizard.folder().string()));
         QCOMPARE(filters, QStringList{"Data Files (*.dat)"});
-        // Saved as typed, no extension added, and the record as it was: 44 empty texts.
+        // Saved under the name as typed, no extension added.
         QVERIFY(!std::filesystem::exists(wizard.folder() / "my-site.dat"));
-        QCOMPARE(test::readFile(wizard.folder() / "my-site"), std::string(44, '\0'));
+        SiteProfile onScreen;
+        onScreen.companyName = "typed only";
+        onScreen.homeBody = "two\r\nlines";
+        onScreen.siteUrl = "www.";
+        QCOMPARE(test::readFile(wizard.folder() / "my-site"), encodeProfile(onScreen));
+        QCOMPARE(wizard.profile.companyName, std::string("typed only"));
     }
 
     void replacingAFileIsConfirmed()
@@ -302,7 +332,7 @@ private slots:
         Wizard wizard;
         const auto file = wizard.folder() / "site.dat";
         test::writeFile(file, "earlier");
-        wizard.profile.homeBody = std::string(200000, 'x');
+        wizard.setText(ui::id::homeBody, std::string(200000, 'x'));
         platform::setNextFileAnswer(file);
         platform::setNextAnswer(platform::MessageAnswer::Ok);
         {
@@ -330,24 +360,26 @@ private slots:
         saveProfile(expected, file);
         wizard.profile.faqStyle = {"DejaVu Sans", ColorText::fromValue(0xFF)};
         wizard.profile.buttonSet = {'B', 'D'};
-        platform::setChecked(*wizard.dialog, 1183, true);
+        platform::setChecked(*wizard.dialog, ui::id::hostingCustomer, true);
         platform::setNextFileAnswer(file);
         wizard.click(ui::id::loadProfile);
         QVERIFY(platform::shownMessages().empty());
         for (const TextField& field : textFields) {
             QCOMPARE(field.of(std::as_const(wizard.profile)), field.of(std::as_const(expected)));
-            QCOMPARE(wizard.text(field.control), field.of(std::as_const(expected)));
+            QCOMPARE(wizard.text(ui::textBoxOf(field)), field.of(std::as_const(expected)));
         }
         QCOMPARE(wizard.profile.faqStyle.faceName, std::string("DejaVu Sans"));
         QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'B', 'D'}));
-        QVERIFY(platform::isChecked(*wizard.dialog, 1183));
+        QVERIFY(platform::isChecked(*wizard.dialog, ui::id::hostingCustomer));
     }
 
-    void loadThatEndsEarlyKeepsTheBoxes()
+    // A load that ends early changes neither the record nor the boxes; a save after it keeps
+    // what the boxes show.
+    void loadThatEndsEarlyChangesNothing()
     {
         Wizard wizard;
-        wizard.setText(1006, "typed title");
-        wizard.setText(1007, "typed heading");
+        wizard.setText(ui::id::pageTitle, "typed title");
+        wizard.setText(ui::id::homeHeading, "typed heading");
         wizard.profile.homeHeading = "earlier heading";
         const auto file = wizard.folder() / "short.dat";
         // The title in full, then a heading whose stated length runs past the end.
@@ -358,27 +390,35 @@ private slots:
         QCOMPARE(platform::shownMessages().size(), std::size_t{1});
         QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
         QCOMPARE(platform::shownMessages()[0].text, std::string(kProfilePastEndMessage));
-        QCOMPARE(wizard.profile.pageTitle, std::string("loaded title"));
+        QCOMPARE(wizard.profile.pageTitle, std::string());
         QCOMPARE(wizard.profile.homeHeading, std::string("earlier heading"));
-        QCOMPARE(wizard.text(1006), std::string("typed title"));
-        QCOMPARE(wizard.text(1007), std::string("typed heading"));
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
+        QCOMPARE(wizard.text(ui::id::homeHeading), std::string("typed heading"));
         QVERIFY(wizard.dialog->isVisible());
+
+        const auto saved = wizard.folder() / "saved.dat";
+        platform::setNextFileAnswer(saved);
+        wizard.click(ui::id::saveProfile);
+        SiteProfile kept;
+        loadProfile(kept, saved);
+        QCOMPARE(kept.pageTitle, std::string("typed title"));
+        QCOMPARE(kept.homeHeading, std::string("typed heading"));
     }
 
     void loadOfAFileThatCannotBeOpenedDoesNothing()
     {
         Wizard wizard;
-        wizard.setText(1006, "typed title");
+        wizard.setText(ui::id::pageTitle, "typed title");
         platform::setNextFileAnswer(wizard.folder() / "missing.dat");
         wizard.click(ui::id::loadProfile);
         QVERIFY(platform::shownMessages().empty());
-        QCOMPARE(wizard.text(1006), std::string("typed title"));
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
     }
 
     void loadStartsInTheOutputFolderAndCancelChangesNothing()
     {
         Wizard wizard;
-        wizard.setText(1006, "typed title");
+        wizard.setText(ui::id::pageTitle, "typed title");
         QString folder;
         NextModal open([&](QDialog& dialog) {
             folder = static_cast<QFileDialog&>(dialog).directory().absolutePath();
@@ -387,7 +427,7 @@ private slots:
         wizard.click(ui::id::loadProfile);
         QVERIFY(open.ran());
         QCOMPARE(folder, QString::fromStdString(wizard.folder().string()));
-        QCOMPARE(wizard.text(1006), std::string("typed title"));
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
         QCOMPARE(wizard.profile.pageTitle, std::string());
     }
 };

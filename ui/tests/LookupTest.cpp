@@ -9,7 +9,10 @@
 #include "testsupport/NetTestKit.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -82,6 +85,69 @@ private slots:
         // The lookup's working file is in the output folder, not where the wizard started.
         QVERIFY(std::filesystem::exists(wizard.folder() / "test.txt"));
         QVERIFY(!std::filesystem::exists(wizard.home / "test.txt"));
+    }
+
+    // A site that does not answer: the wait window says what is awaited, and Esc or its Cancel
+    // ends the wait at once with the warning that no server was found; no page names one.
+    void theWaitCanBeCancelled_data()
+    {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void theWaitCanBeCancelled()
+    {
+        QFETCH(bool, byEscape);
+        std::atomic<bool> release{false};
+        testkit::HttpTestServer server([&release](const testkit::RecordedRequest&) {
+            for (int i = 0; i < 1200 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return testkit::Answer::reply(testkit::httpReply(200, "OK", faqPage()));
+        });
+        net::Settings network;
+        network.addConnectTo(server.connectTo("www.shop.test"));
+        struct Release {
+            std::atomic<bool>& flag;
+            ~Release() { flag = true; }
+        } releaseAtEnd{release};
+
+        Wizard wizard(network);
+        platform::setChecked(*wizard.dialog, ui::id::hostingCustomer, true);
+        wizard.setText(ui::id::siteUrl, "www.shop.test");
+        QString said;
+        bool wasVisible = false;
+        // Looks for the wait window every 20 ms and answers it once.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (wasVisible || window->objectName() != "wait" || !window->isVisible())
+                    continue;
+                wasVisible = true;
+                for (const QLabel* label : window->findChildren<QLabel*>())
+                    said += label->text();
+                if (byEscape)
+                    QTest::keyClick(window, Qt::Key_Escape);
+                else
+                    QTest::mouseClick(window->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+            }
+        });
+        look.start(20);
+        NextModal pitch([](QDialog& dialog) { dialog.reject(); }, 10);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::create);
+
+        QVERIFY(wasVisible);
+        QVERIFY2(said.contains("www.shop.test") && said.contains("secure server"), qPrintable(said));
+        QVERIFY(!pitch.ran());
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        const std::string& warning = platform::shownMessages()[0].text;
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Warning);
+        QVERIFY2(warning.find("The secure server could not be found: the wait for www.shop.test was cancelled") !=
+                     std::string::npos,
+                 warning.c_str());
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY(window->objectName() != "wait");
+        QVERIFY(wizard.dialog->isVisible());
     }
 
     void lookupThatFindsNoServerShowsTheWarningBox()

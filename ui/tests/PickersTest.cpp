@@ -10,6 +10,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 
+#include <cstdlib>
+
 using namespace velmora;
 using uitest::NextModal;
 using uitest::Wizard;
@@ -46,12 +48,12 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("field");
-        QTest::newRow("Home") << 3 << 1010 << 0;
-        QTest::newRow("Testimonials") << 4 << 1021 << 1;
-        QTest::newRow("Features") << 6 << 1036 << 2;
-        QTest::newRow("FAQ") << 7 << 1136 << 3;
-        QTest::newRow("About") << 8 << 1081 << 4;
-        QTest::newRow("Order") << 9 << 1135 << 5;
+        QTest::newRow("Home") << 3 << ui::id::homeBodyStyle << 0;
+        QTest::newRow("Testimonials") << 4 << ui::id::testimonialsStyle << 1;
+        QTest::newRow("Features") << 6 << ui::id::featuresStyle << 2;
+        QTest::newRow("FAQ") << 7 << ui::id::faqStyle << 3;
+        QTest::newRow("About") << 8 << ui::id::aboutStyle << 4;
+        QTest::newRow("Order") << 9 << ui::id::orderStyle << 5;
     }
     void fontButtonsSetFaceAndColour()
     {
@@ -103,9 +105,9 @@ private slots:
     {
         QTest::addColumn<int>("button");
         QTest::addColumn<int>("field");
-        QTest::newRow("Background Color") << 1123 << 0;
-        QTest::newRow("Navigation Bar Color") << 1124 << 1;
-        QTest::newRow("Navigation Link Color") << 1125 << 2;
+        QTest::newRow("Background Color") << ui::id::backgroundColor << 0;
+        QTest::newRow("Navigation Bar Color") << ui::id::navBarColor << 1;
+        QTest::newRow("Navigation Link Color") << ui::id::navLinkColor << 2;
     }
     void colourButtonsSetTheirColourAndCancelKeepsIt()
     {
@@ -143,14 +145,14 @@ private slots:
             QColorDialog::setCustomColor(0, QColor(1, 2, 3));
             dialog.reject();
         });
-        wizard.click(1123);
+        wizard.click(ui::id::backgroundColor);
         QVERIFY(define.ran());
         QColor seen;
         NextModal pick([&](QDialog& dialog) {
             seen = QColorDialog::customColor(0);
             dialog.reject();
         });
-        wizard.click(1124);
+        wizard.click(ui::id::navBarColor);
         QVERIFY(pick.ran());
         QCOMPARE(seen, QColor(1, 2, 3));
     }
@@ -185,6 +187,62 @@ private slots:
         QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'A', 'D'}));
     }
 
+    // The chosen design and button set stay visibly marked (a frame in the highlight colour)
+    // once the lists lose the focus; the keyboard's highlight does not move the mark.
+    void theChosenStylesStayMarked()
+    {
+        Wizard wizard;
+        wizard.clickTab(2);
+        auto* templates = wizard.control<QTreeWidget>(ui::id::templateList);
+        auto* buttons = wizard.control<QTreeWidget>(ui::id::buttonList);
+        QWidget* elsewhere = wizard.control(ui::id::backgroundColor);
+        const QColor mark = QApplication::palette(templates).color(QPalette::Active, QPalette::Highlight);
+        // Whether a row, as the screen shows it with the focus elsewhere, has the frame: a line
+        // of the highlight colour down nearly its whole height and one across nearly its width.
+        const auto marked = [&](QTreeWidget* list, int row) {
+            elsewhere->setFocus();
+            QTreeWidgetItem* item = list->topLevelItem(row);
+            list->scrollToItem(item, QAbstractItemView::PositionAtTop);
+            const QImage shown = list->viewport()->grab(list->visualItemRect(item)).toImage();
+            const auto isMark = [&](int x, int y) {
+                const QColor c = shown.pixelColor(x, y);
+                return std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
+                           std::abs(c.blue() - mark.blue()) <= 6;
+            };
+            bool column = false, line = false;
+            for (int x = 0; x < shown.width() && !column; ++x) {
+                int count = 0;
+                for (int y = 0; y < shown.height(); ++y)
+                    count += isMark(x, y);
+                column = count * 10 >= shown.height() * 9;
+            }
+            for (int y = 0; y < shown.height() && !line; ++y) {
+                int count = 0;
+                for (int x = 0; x < shown.width(); ++x)
+                    count += isMark(x, y);
+                line = count * 10 >= shown.width() * 9;
+            }
+            return column && line;
+        };
+        for (int row = 0; row < 3; ++row)
+            QVERIFY(!marked(templates, row));
+
+        clickItem(templates, "B");
+        clickItem(buttons, "D");
+        QVERIFY(marked(templates, 1));
+        QVERIFY(!marked(templates, 0));
+        QVERIFY(!marked(templates, 2));
+        QVERIFY(marked(buttons, 3));
+        QVERIFY(!marked(buttons, 0));
+
+        templates->setFocus();
+        QTest::keyClick(templates, Qt::Key_Down);
+        QCOMPARE(templates->currentItem()->text(0), QString("C"));
+        QVERIFY(marked(templates, 1));
+        QVERIFY(!marked(templates, 2));
+        QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'B', 'D'}));
+    }
+
     void browseSetsThePictureAndCancelKeepsIt()
     {
         Wizard wizard;
@@ -202,10 +260,36 @@ private slots:
         QVERIFY(cancel.ran());
         QCOMPARE(wizard.profile.picturePath, picture.string());
         QCOMPARE(wizard.text(ui::id::picturePath), picture.string());
+    }
 
-        // Typing into the box is not read by anything.
-        wizard.setText(ui::id::picturePath, "/typed/by/hand.jpg");
-        QCOMPARE(wizard.profile.picturePath, picture.string());
+    // A path typed into the Pictures box is the picture CREATE copies, not the last Browse; a
+    // typed path that leads nowhere is named in the warning as the box shows it.
+    void aTypedPicturePathIsThePicture()
+    {
+        Wizard wizard;
+        const auto browsed = wizard.home / "browsed.jpg";
+        const auto typed = wizard.home / "typed.jpg";
+        test::writeFile(browsed, "browsed picture");
+        test::writeFile(typed, "typed picture");
+        NextModal pick([&](QDialog& dialog) { chooseFile(dialog, browsed); });
+        wizard.click(ui::id::browse);
+        QVERIFY(pick.ran());
+
+        wizard.setText(ui::id::picturePath, typed.string());
+        NextModal pitch([](QDialog& dialog) { dialog.reject(); });
+        wizard.click(ui::id::create);
+        QVERIFY(pitch.ran());
+        QCOMPARE(wizard.profile.picturePath, typed.string());
+        QCOMPARE(test::readFile(wizard.folder() / "mainpic"), std::string("typed picture"));
+
+        const std::string missing = (wizard.home / "no such picture.jpg").string();
+        wizard.setText(ui::id::picturePath, missing);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::create);
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        const std::string& warning = platform::shownMessages()[0].text;
+        QVERIFY2(warning.find("could not copy " + missing + ":") != std::string::npos, warning.c_str());
+        QCOMPARE(test::readFile(wizard.folder() / "mainpic"), std::string("typed picture"));
     }
 };
 

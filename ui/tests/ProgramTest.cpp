@@ -2,8 +2,12 @@
 // without a window system it says so in one line instead of aborting.
 #include "testsupport/TestSupport.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
 
 #include <sys/wait.h>
 
@@ -31,37 +35,46 @@ Outcome runProgram(const test::TempDir& work, const std::string& environment, co
             test::readFile(work / "err")};
 }
 
-TEST(Program, HelpAndVersionPrintAndExitWithoutAWindow)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"--help", "usage: velmora [--help] [--version]"},
-        {"-h", "usage: velmora [--help] [--version]"},
-        {"--version", "velmora " VELMORA_VERSION "\n"},
-        {"-platform offscreen --version", "velmora " VELMORA_VERSION "\n"},
-    };
-    for (const auto& [args, start] : cases) {
-        test::TempDir work;
-        const Outcome run = runProgram(work, "", args);
-        EXPECT_EQ(run.status, 0) << args << ": " << run.err;
-        EXPECT_THAT(run.out, ::testing::StartsWith(start)) << args;
-        EXPECT_EQ(run.err, "") << args;
-        EXPECT_TRUE(fs::is_empty(work / "home")) << args << ": no output folder was made";
-    }
-}
-
-TEST(Program, WithoutAWindowSystemSaysSoInOneLine)
-{
-    const char* expected = "velmora: a graphical session is needed to open the wizard window, and none could be "
-                           "reached (velmora-build writes the site without one)\n";
-    // No display at all; a display that is not there; a window system Qt does not have.
-    for (const char* environment : {"", "DISPLAY=:97531", "QT_QPA_PLATFORM=nosuchplatform"}) {
-        test::TempDir work;
-        const Outcome run = runProgram(work, environment, "");
-        EXPECT_EQ(run.status, 1) << environment;
-        EXPECT_EQ(run.err, expected) << environment;
-        EXPECT_EQ(run.out, "") << environment;
-    }
-}
-
 } // namespace
+
+class ProgramTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void helpAndVersionPrintAndExitWithoutAWindow()
+    {
+        const std::pair<const char*, const char*> cases[] = {
+            {"--help", "usage: velmora [--help] [--version]"},
+            {"-h", "usage: velmora [--help] [--version]"},
+            {"--version", "velmora " VELMORA_VERSION "\n"},
+            {"-platform offscreen --version", "velmora " VELMORA_VERSION "\n"},
+        };
+        for (const auto& [args, start] : cases) {
+            test::TempDir work;
+            const Outcome run = runProgram(work, "", args);
+            QVERIFY2(run.status == 0, (std::string(args) + ": " + run.err).c_str());
+            QVERIFY2(run.out.rfind(start, 0) == 0, (std::string(args) + " printed: " + run.out).c_str());
+            QVERIFY2(run.err.empty(), (std::string(args) + ": " + run.err).c_str());
+            QVERIFY2(fs::is_empty(work / "home"), (std::string(args) + ": an output folder was made").c_str());
+        }
+    }
+
+    void withoutAWindowSystemSaysSoInOneLine()
+    {
+        const std::string expected = "velmora: a graphical session is needed to open the wizard window, and none could "
+                                     "be reached (velmora-build writes the site without one)\n";
+        // No display at all; a display that is not there; a window system Qt does not have.
+        for (const char* environment : {"", "DISPLAY=:97531", "QT_QPA_PLATFORM=nosuchplatform"}) {
+            test::TempDir work;
+            const Outcome run = runProgram(work, environment, "");
+            QVERIFY2(run.status == 1, environment);
+            QCOMPARE(run.err, expected);
+            QCOMPARE(run.out, std::string());
+        }
+    }
+};
+
 } // namespace velmora
+
+QTEST_GUILESS_MAIN(velmora::ProgramTest)
+#include "ProgramTest.moc"

@@ -1,97 +1,120 @@
-#include "ui/PromoteDlg.h"
-#include "ui/UploadDlg.h"
+// The publishing dialogs: Upload Gateway and Promotion Links, laid out by their own tables and
+// driven against local servers (FTP by pyftpdlib, a recording web server).
+
+#include "WizardTestSupport.h"
 
 #include "net/NetSettings.h"
-#include "platform/DialogBuilder.h"
 #include "platform/DialogUnits.h"
-#include "platform/MessageBox.h"
-#include "platform/Shell.h"
-#include "platform/tests/ModalDriver.h"
 #include "publish/PromotionEndpoints.h"
 #include "publish/UploadSite.h"
 #include "testsupport/NetTestKit.h"
+#include "ui/PromoteDlg.h"
+#include "ui/UploadDlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTest>
-#include <QTimer>
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <chrono>
 
-namespace velmora {
+using namespace velmora;
+using namespace std::chrono_literals;
+using platform::control;
+using platform::ControlKind;
+using platform::ControlSpec;
+
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-using platform::control;
-using platform::DluRect;
-using testing::Contains;
-using testing::ElementsAre;
-using testing::IsEmpty;
 
-struct Place {
-    int id;
-    DluRect rect;
-    const char* caption;  // buttons, labels, check boxes, group boxes; nullptr for the rest
-};
+QString named(const ControlSpec& spec)
+{
+    return QString::number(spec.id);
+}
 
-void expectPlaces(QDialog& dialog, std::span<const Place> places, bool visible)
+// The dialog as its own table places it: title and fixed size; every control where the table
+// puts it (a check box may grow to show its box and caption whole, on the same line), shown
+// unless the table hides it, with the table's caption; every shown control inside the window,
+// every hidden one at or below its lower edge; in the table, no two shown controls overlap and
+// every label has a box (or bar) on its right.
+void expectLaidOutByItsTable(QDialog& dialog, const platform::DialogTemplate& table)
 {
     const platform::DialogUnits units(platform::dialogFont());
-    for (const Place& place : places) {
-        QWidget* widget = control<QWidget>(dialog, place.id);
-        ASSERT_NE(widget, nullptr) << place.id;
-        const QRect expected = units.toPixels(place.rect);
-        if (qobject_cast<QCheckBox*>(widget)) {
-            // A check box may grow to show its box and caption whole, on the same line.
-            EXPECT_EQ(widget->x(), expected.x()) << place.id;
-            EXPECT_EQ(widget->geometry().center().y(), expected.center().y()) << place.id;
-            EXPECT_GE(widget->width(), expected.width()) << place.id;
+    QCOMPARE(dialog.windowTitle().toStdString(), std::string(table.caption));
+    QCOMPARE(dialog.size(), units.toPixels(table.width, table.height));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+
+    std::vector<std::pair<ControlSpec, QRect>> shown;
+    for (const ControlSpec& spec : table.controls) {
+        if (spec.id < 0)
+            continue;
+        QWidget* widget = control<QWidget>(dialog, spec.id);
+        QVERIFY2(widget, qPrintable(named(spec)));
+        const QRect expected = units.toPixels(spec.rect);
+        if (spec.kind == ControlKind::CheckBox) {
+            QCOMPARE(widget->x(), expected.x());
+            // Centred on its line; a box that grew by an odd number of pixels sits half a pixel off.
+            const int off = widget->geometry().center().y() - expected.center().y();
+            QVERIFY2(std::abs(off) <= 1, qPrintable(named(spec)));
+            QVERIFY2(widget->width() >= expected.width(), qPrintable(named(spec)));
         } else {
-            EXPECT_EQ(widget->geometry(), expected) << place.id;
+            QVERIFY2(widget->geometry() == expected, qPrintable(named(spec)));
         }
-        EXPECT_EQ(widget->isVisible(), visible) << place.id;
-        if (place.caption) {
-            EXPECT_EQ(platform::controlText(dialog, place.id), place.caption) << place.id;
+        const bool hidden = spec.style & platform::Hidden;
+        QVERIFY2(widget->isVisible() == !hidden, qPrintable(named(spec)));
+        if (spec.kind == ControlKind::PushButton || spec.kind == ControlKind::Label ||
+            spec.kind == ControlKind::Text || spec.kind == ControlKind::CheckBox) {
+            QVERIFY2(!spec.caption.empty(), qPrintable(named(spec)));
+            QCOMPARE(platform::controlText(dialog, spec.id), std::string(spec.caption));
         }
+        if (hidden) {
+            QVERIFY2(widget->y() >= dialog.height(), qPrintable(named(spec)));
+        } else {
+            QVERIFY2(dialog.rect().contains(widget->geometry()), qPrintable(named(spec)));
+            shown.emplace_back(spec, expected);
+        }
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            QVERIFY2(!shown[i].second.intersects(shown[j].second),
+                     qPrintable(named(shown[i].first) + " and " + named(shown[j].first)));
+        if (shown[i].first.kind != ControlKind::Label)
+            continue;
+        const QRect label = shown[i].second;
+        const bool besideABox = std::any_of(shown.begin(), shown.end(), [&](const auto& other) {
+            const bool box = other.first.kind == ControlKind::Edit || other.first.kind == ControlKind::ProgressBar;
+            return box && other.second.left() >= label.right() &&
+                   other.second.top() <= label.center().y() && label.center().y() <= other.second.bottom();
+        });
+        QVERIFY2(besideABox, qPrintable(named(shown[i].first)));
     }
 }
 
 void show(QDialog& dialog)
 {
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
 }
 
-// Each test starts from short network time limits, an empty message seam and a shell that
-// records instead of opening, and leaves the seams as it found them.
-class DialogTest : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        network_.connectTimeout = 2s;
-        network_.stallTimeout = 5s;
-        platform::clearMessageSeam();
-        platform::setShellOpenRecorder([this](const std::string& what) { opened_.push_back(what); });
-    }
-    void TearDown() override
-    {
-        platform::setShellOpenRecorder({});
-        platform::clearMessageSeam();
-    }
+std::vector<int> positions(const QSignalSpy& moves)
+{
+    std::vector<int> values;
+    for (const auto& move : moves)
+        values.push_back(move.at(0).toInt());
+    return values;
+}
 
-    std::vector<std::string> opened_;
-    net::Settings network_;
-};
+bool contains(const std::vector<int>& values, int value)
+{
+    return std::find(values.begin(), values.end(), value) != values.end();
+}
 
 // The close paths every dialog has: its Cancel/Close button, Escape and the close box, each
 // from exec() with no parent.
@@ -105,271 +128,268 @@ void expectEveryCloseEndsExec(int cancelId)
     };
     for (const auto& close : closers) {
         Dialog dialog;
-        EXPECT_EQ(dialog.parentWidget(), nullptr);
+        QCOMPARE(dialog.parentWidget(), nullptr);
         const auto done = platform::test::whenModal(close);
-        EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-        EXPECT_TRUE(*done);
-        EXPECT_FALSE(dialog.isVisible());
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY(*done);
+        QVERIFY(!dialog.isVisible());
     }
 }
 
-// ---- Upload Gateway ----------------------------------------------------------------------
-
-constexpr Place uploadPlaces[] = {
-    {1, {47, 154, 58, 14}, "Upload"},
-    {2, {142, 154, 60, 14}, "Cancel"},
-    {1172, {15, 15, 45, 15}, "Site Address"},
-    {1173, {15, 35, 45, 15}, "Username"},
-    {1174, {15, 55, 45, 15}, "Password"},
-    {1175, {15, 75, 45, 20}, "Destination Directory"},
-    {1168, {70, 15, 115, 15}, ""},
-    {1169, {70, 35, 115, 15}, ""},
-    {1170, {70, 55, 115, 15}, ""},
-    {1171, {70, 75, 115, 14}, ""},
-    {1176, {15, 95, 216, 20},
-     "Please note that the Destination Directory should begin with a slash (/) followed by the path.  For "
-     "example, /home/www/pages."},
-    {1178, {9, 135, 51, 15}, "Upload Status"},
-    {1177, {70, 135, 115, 15}, nullptr},
-    {1186, {30, 115, 155, 9}, nullptr},
-};
-
-TEST_F(DialogTest, UploadGatewayOpensWithEveryControlInPlaceEmptyAndUnticked)
+// Short network time limits for every dialog of a test.
+net::Settings shortWaits()
 {
+    net::Settings network;
+    network.connectTimeout = 2s;
+    network.stallTimeout = 5s;
+    return network;
+}
+
+// An Upload Gateway over a folder of the upload list's files, filled in for an FTP server on
+// loopback whose third file (freq.html) arrives only after a pause.
+struct UploadRig {
+    testkit::FtpTestServer server{"bob", "secret", testkit::FtpQuirks{.slow = {"freq.html"}}};
+    testkit::TempDir folder;
     CUploadDlg dialog;
-    show(dialog);
-    const platform::DialogUnits units(platform::dialogFont());
-    EXPECT_EQ(dialog.windowTitle(), "Upload Gateway");
-    EXPECT_EQ(dialog.size(), units.toPixels(238, 175));
-    EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-    expectPlaces(dialog, uploadPlaces, true);
-    EXPECT_TRUE(control<QPushButton>(dialog, 1)->isDefault());
-    EXPECT_EQ(control<QLineEdit>(dialog, 1170)->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(control<QLineEdit>(dialog, 1168)->echoMode(), QLineEdit::Normal);
-    EXPECT_FALSE(control<QCheckBox>(dialog, 1186)->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(dialog, 1186)->text().isEmpty());
-    auto* bar = control<QProgressBar>(dialog, 1177);
-    EXPECT_EQ(bar->minimum(), 0);
-    EXPECT_EQ(bar->maximum(), 100);
-    EXPECT_EQ(bar->value(), 0);
-    EXPECT_TRUE(control<QLineEdit>(dialog, 1168)->hasFocus());
-}
 
-TEST_F(DialogTest, UploadGatewayClosesByCancelEscapeAndTheCloseBox)
-{
-    expectEveryCloseEndsExec<CUploadDlg>(2);
-}
-
-class UploadDialogTest : public DialogTest {
-protected:
-    void SetUp() override
+    UploadRig()
     {
-        DialogTest::SetUp();
-        network_.addConnectTo(server_.connectTo("ftp.example.test"));
-        fs::create_directories(server_.root() / "www");
+        net::Settings network = shortWaits();
+        network.addConnectTo(server.connectTo("ftp.example.test"));
+        dialog.setNetwork(network);
+        fs::create_directories(server.root() / "www");
         for (const UploadEntry& entry : uploadList)
-            testkit::writeFile(folder_ / entry.local, std::string(entry.local));
-        dialog_.setOutputFolder(folder_.path());
-        dialog_.setNetwork(network_);
-        show(dialog_);
-        type(1168, "ftp.example.test");
-        type(1169, "bob");
-        type(1170, "secret");
-        type(1171, "/www");
+            testkit::writeFile(folder / entry.local, std::string(entry.local));
+        dialog.setOutputFolder(folder.path());
+        show(dialog);
+        type(uploadId::server, "ftp.example.test");
+        type(uploadId::user, "bob");
+        type(uploadId::password, "secret");
+        type(uploadId::directory, "/www");
     }
     void type(int id, const char* text)
     {
-        auto* edit = control<QLineEdit>(dialog_, id);
+        auto* edit = control<QLineEdit>(dialog, id);
         edit->setFocus();
         QTest::keyClicks(edit, text);
     }
-
-    testkit::FtpTestServer server_{"bob", "secret", testkit::FtpQuirks{.slow = {"freq.html"}}};
-    testkit::TempDir folder_;
-    CUploadDlg dialog_;
 };
 
-TEST_F(UploadDialogTest, EnterInAnEditUploadsTheBarMovesBetweenFilesAndTheDialogStaysOpen)
-{
-    auto* bar = control<QProgressBar>(dialog_, 1177);
-    QSignalSpy moves(bar, &QProgressBar::valueChanged);
-    platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::keyClick(control<QLineEdit>(dialog_, 1170), Qt::Key_Return);
-
-    ASSERT_EQ(platform::shownMessages().size(), 1u);
-    EXPECT_EQ(platform::shownMessages()[0].text, "Upload Successful");
-    EXPECT_EQ(platform::shownMessages()[0].icon, platform::MessageIcon::Warning);
-    EXPECT_EQ(testkit::readFile(server_.root() / "www" / "index.html"), "index.html");
-    EXPECT_FALSE(fs::exists(server_.root() / "www" / "shop"));
-    std::vector<int> values;
-    for (const auto& move : moves)
-        values.push_back(move.at(0).toInt());
-    EXPECT_THAT(values, Contains(55));
-    EXPECT_THAT(values, Contains(100));
-    EXPECT_EQ(bar->minimum(), 1);
-    EXPECT_EQ(bar->maximum(), 150);
-    EXPECT_EQ(bar->value(), 1);
-    EXPECT_TRUE(dialog_.isVisible());
-    EXPECT_EQ(platform::controlText(dialog_, 1170), "secret");
-
-    // A second upload in the same opening climbs from 1 to 146 of 1..150.
-    moves.clear();
-    platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::mouseClick(control<QPushButton>(dialog_, 1), Qt::LeftButton);
-    values.clear();
-    for (const auto& move : moves)
-        values.push_back(move.at(0).toInt());
-    EXPECT_THAT(values, Contains(146));
-    EXPECT_EQ(platform::shownMessages().size(), 2u);
-}
-
-TEST_F(UploadDialogTest, WhileAFileIsOnItsWayTheWindowPaintsTheBarAndTakesNoInput)
-{
-    // The server takes freq.html, the third file, only after 0.4 s: meanwhile the interface
-    // thread runs, shows the bar at 5 + 2 x 10, and drops what the user types.
-    auto* bar = control<QProgressBar>(dialog_, 1177);
-    auto* server = control<QLineEdit>(dialog_, 1168);
-    std::vector<int> seen;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        seen.push_back(bar->value());
-        QTest::keyClick(server, Qt::Key_X);
-    });
-    watch.start(50);
-    platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::mouseClick(control<QPushButton>(dialog_, 1), Qt::LeftButton);
-    watch.stop();
-
-    EXPECT_GE(std::count(seen.begin(), seen.end(), 25), 3) << "the bar stood at 25 while freq.html waited";
-    EXPECT_EQ(platform::controlText(dialog_, 1168), "ftp.example.test") << "typing was excluded";
-    ASSERT_EQ(platform::shownMessages().size(), 1u);
-    EXPECT_EQ(platform::shownMessages()[0].text, "Upload Successful");
-}
-
-TEST_F(UploadDialogTest, AWrongPasswordShowsTheCongestionBoxAndLeavesTheBar)
-{
-    control<QLineEdit>(dialog_, 1170)->clear();
-    type(1170, "wrong");
-    platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::keyClick(control<QLineEdit>(dialog_, 1168), Qt::Key_Return);
-    ASSERT_EQ(platform::shownMessages().size(), 1u);
-    EXPECT_EQ(platform::shownMessages()[0].text,
-              "Internet Congestion! The site could not be contacted.  Please try again.");
-    EXPECT_EQ(platform::shownMessages()[0].caption, "ERROR!");
-    EXPECT_EQ(platform::shownMessages()[0].icon, platform::MessageIcon::None);
-    EXPECT_EQ(control<QProgressBar>(dialog_, 1177)->value(), 0);
-    EXPECT_TRUE(dialog_.isVisible());
-}
-
-// ---- Promotion Links ---------------------------------------------------------------------
-
-constexpr Place promoteShown[] = {
-    {1146, {38, 10, 50, 14}, "Google"},
-    {1138, {93, 10, 150, 14}, nullptr},
-    {1147, {38, 30, 50, 14}, "Alexa"},
-    {1139, {93, 30, 150, 14}, nullptr},
-    {1148, {38, 50, 50, 14}, "Promotion/Seo"},
-    {1145, {93, 50, 150, 14}, nullptr},
-    {1149, {38, 70, 50, 14}, "Email optimize"},
-    {1141, {93, 70, 150, 14}, nullptr},
-    {1150, {38, 90, 50, 14}, "Site submitter"},
-    {1142, {93, 90, 150, 14}, nullptr},
-    {2, {38, 114, 205, 16}, "Close"},
-};
-
-constexpr int kCheckBoxes[] = {1152, 1153, 1154, 1155, 1156, 1157, 1158, 1159, 1161, 1179};
-
-TEST_F(DialogTest, PromotionLinksShowsFiveAddressesAndHidesATickedSubmissionPanel)
-{
-    CPromoteDlg dialog;
-    show(dialog);
-    const platform::DialogUnits units(platform::dialogFont());
-    EXPECT_EQ(dialog.windowTitle(), "Promotion Links");
-    EXPECT_EQ(dialog.size(), units.toPixels(281, 142));
-    expectPlaces(dialog, promoteShown, true);
-    const int addressEdits[] = {1138, 1139, 1145, 1141, 1142};
-    for (std::size_t i = 0; i < std::size(addressEdits); ++i)
-        EXPECT_EQ(platform::controlText(dialog, addressEdits[i]), promotionEndpoints.shownAddresses[i]);
-    EXPECT_TRUE(control<QLineEdit>(dialog, 1138)->hasFocus());
-
-    for (const int id : {1140, 1151, 1143, 1144, 1163, 1})
-        EXPECT_FALSE(control<QWidget>(dialog, id)->isVisible()) << id;
-    EXPECT_EQ(platform::controlText(dialog, 1140), "http://");
-    EXPECT_EQ(platform::controlText(dialog, 1143), "");
-    EXPECT_EQ(platform::controlText(dialog, 1144), "");
-    EXPECT_EQ(platform::controlText(dialog, 1), "Submit My Site Now");
-    EXPECT_TRUE(control<QPushButton>(dialog, 1)->isDefault());
-    for (const int id : kCheckBoxes) {
-        EXPECT_TRUE(platform::isChecked(dialog, id)) << id;
-        EXPECT_FALSE(control<QWidget>(dialog, id)->isVisible()) << id;
-    }
-    const auto* group = dialog.findChild<QGroupBox*>();
-    ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->title(), "Submit To");
-    EXPECT_FALSE(group->isVisible());
-    auto* bar = control<QProgressBar>(dialog, 1163);
-    EXPECT_EQ(bar->maximum(), 100);
-    EXPECT_EQ(bar->value(), 0);
-}
-
-TEST_F(DialogTest, PromotionLinksClosesByCloseEscapeAndTheCloseBox)
-{
-    expectEveryCloseEndsExec<CPromoteDlg>(2);
-}
-
-class PromoteDialogTest : public DialogTest {
-protected:
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        network_.addConnectTo(":80:127.0.0.1:" + std::to_string(server_.port()));
-        dialog_.setNetwork(network_);
-        dialog_.setWorkFolder(work_.path());
-        show(dialog_);
-    }
-
-    testkit::HttpTestServer server_{
+// A Promotion Links dialog whose posts all reach one web server on loopback that answers 200,
+// writing its report into a folder of its own.
+struct PromoteRig {
+    testkit::HttpTestServer server{
         [](const testkit::RecordedRequest&) { return testkit::Answer::reply(testkit::httpReply(200, "OK", "")); }};
-    testkit::TempDir work_;
-    CPromoteDlg dialog_;
+    testkit::TempDir work;
+    CPromoteDlg dialog;
+
+    PromoteRig()
+    {
+        net::Settings network = shortWaits();
+        network.addConnectTo(":80:127.0.0.1:" + std::to_string(server.port()));
+        dialog.setNetwork(network);
+        dialog.setWorkFolder(work.path());
+        show(dialog);
+    }
 };
-
-TEST_F(PromoteDialogTest, EnterInAnEditSubmitsWritesTheReportAndOpensIt)
-{
-    auto* bar = control<QProgressBar>(dialog_, 1163);
-    QSignalSpy moves(bar, &QProgressBar::valueChanged);
-    QTest::keyClick(control<QLineEdit>(dialog_, 1141), Qt::Key_Return);
-
-    EXPECT_EQ(server_.requests().size(), 17u);
-    EXPECT_THAT(opened_, ElementsAre((work_.path() / "result.html").string()));
-    EXPECT_TRUE(testkit::readFile(work_.path() / "result.html").ends_with("</table></div></body></html>"));
-    std::vector<int> values;
-    for (const auto& move : moves)
-        values.push_back(move.at(0).toInt());
-    EXPECT_THAT(values, Contains(25));
-    EXPECT_EQ(bar->maximum(), 30);
-    EXPECT_EQ(bar->value(), 1);
-    EXPECT_THAT(platform::shownMessages(), IsEmpty());
-    EXPECT_TRUE(dialog_.isVisible());
-}
-
-TEST_F(PromoteDialogTest, AnInternetFailureShowsTheStopBoxAndOpensNothing)
-{
-    testkit::RefusingPort refusing;
-    network_.clearConnectTo();
-    network_.addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
-    dialog_.setNetwork(network_);
-    platform::setNextAnswer(platform::MessageAnswer::Ok);
-    QTest::keyClick(control<QLineEdit>(dialog_, 1138), Qt::Key_Enter, Qt::KeypadModifier);
-
-    ASSERT_EQ(platform::shownMessages().size(), 1u);
-    EXPECT_EQ(platform::shownMessages()[0].text, "Couldn't connect to server");
-    EXPECT_EQ(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
-    EXPECT_THAT(opened_, IsEmpty());
-    EXPECT_EQ(testkit::readFile(work_.path() / "result.html").find("<tr><td width=50%>Award"), std::string::npos);
-    EXPECT_EQ(control<QProgressBar>(dialog_, 1163)->value(), 5);
-    EXPECT_TRUE(dialog_.isVisible());
-}
 
 } // namespace
-} // namespace velmora
+
+// Each test starts from an empty message seam and a shell that records instead of opening, and
+// leaves them as it found them.
+class PublishDialogsTest : public QObject {
+    Q_OBJECT
+
+    std::vector<std::string> opened_;
+
+private slots:
+    void init()
+    {
+        opened_.clear();
+        platform::clearMessageSeam();
+        platform::setShellOpenRecorder([this](const std::string& what) { opened_.push_back(what); });
+    }
+    void cleanup()
+    {
+        platform::setShellOpenRecorder({});
+        platform::clearMessageSeam();
+    }
+
+    // ---- Upload Gateway ------------------------------------------------------------------
+
+    void uploadGatewayOpensLaidOutByItsTableEmptyAndUnticked()
+    {
+        CUploadDlg dialog;
+        show(dialog);
+        expectLaidOutByItsTable(dialog, uploadGatewayTemplate());
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(control<QPushButton>(dialog, uploadId::upload)->isDefault());
+        QCOMPARE(control<QLineEdit>(dialog, uploadId::password)->echoMode(), QLineEdit::Password);
+        QCOMPARE(control<QLineEdit>(dialog, uploadId::server)->echoMode(), QLineEdit::Normal);
+        for (int box : {uploadId::server, uploadId::user, uploadId::password, uploadId::directory})
+            QCOMPARE(platform::controlText(dialog, box), std::string());
+        QVERIFY(!control<QCheckBox>(dialog, uploadId::hostingCustomer)->isChecked());
+        auto* bar = control<QProgressBar>(dialog, uploadId::progress);
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+        QVERIFY(control<QLineEdit>(dialog, uploadId::server)->hasFocus());
+    }
+
+    void uploadGatewayClosesByCancelEscapeAndTheCloseBox()
+    {
+        expectEveryCloseEndsExec<CUploadDlg>(uploadId::cancel);
+    }
+
+    void enterInAnEditUploadsTheBarMovesBetweenFilesAndTheDialogStaysOpen()
+    {
+        UploadRig rig;
+        auto* bar = control<QProgressBar>(rig.dialog, uploadId::progress);
+        QSignalSpy moves(bar, &QProgressBar::valueChanged);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClick(control<QLineEdit>(rig.dialog, uploadId::password), Qt::Key_Return);
+
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].text, std::string("Upload Successful"));
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Warning);
+        QCOMPARE(testkit::readFile(rig.server.root() / "www" / "index.html"), std::string("index.html"));
+        QVERIFY(!fs::exists(rig.server.root() / "www" / "shop"));
+        QVERIFY(contains(positions(moves), 55));
+        QVERIFY(contains(positions(moves), 100));
+        QCOMPARE(bar->minimum(), 1);
+        QCOMPARE(bar->maximum(), 150);
+        QCOMPARE(bar->value(), 1);
+        QVERIFY(rig.dialog.isVisible());
+        QCOMPARE(platform::controlText(rig.dialog, uploadId::password), std::string("secret"));
+
+        // A second upload in the same opening climbs from 1 to 146 of 1..150.
+        moves.clear();
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::mouseClick(control<QPushButton>(rig.dialog, uploadId::upload), Qt::LeftButton);
+        QVERIFY(contains(positions(moves), 146));
+        QCOMPARE(platform::shownMessages().size(), std::size_t{2});
+    }
+
+    void whileAFileIsOnItsWayTheWindowPaintsTheBarAndTakesNoInput()
+    {
+        // The server takes freq.html, the third file, only after 0.4 s: meanwhile the interface
+        // thread runs, shows the bar at 5 + 2 x 10, and drops what the user types.
+        UploadRig rig;
+        auto* bar = control<QProgressBar>(rig.dialog, uploadId::progress);
+        auto* server = control<QLineEdit>(rig.dialog, uploadId::server);
+        std::vector<int> seen;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            seen.push_back(bar->value());
+            QTest::keyClick(server, Qt::Key_X);
+        });
+        watch.start(50);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::mouseClick(control<QPushButton>(rig.dialog, uploadId::upload), Qt::LeftButton);
+        watch.stop();
+
+        QVERIFY2(std::count(seen.begin(), seen.end(), 25) >= 3, "the bar stood at 25 while freq.html waited");
+        QCOMPARE(platform::controlText(rig.dialog, uploadId::server), std::string("ftp.example.test"));
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].text, std::string("Upload Successful"));
+    }
+
+    void aWrongPasswordShowsTheCongestionBoxAndLeavesTheBar()
+    {
+        UploadRig rig;
+        control<QLineEdit>(rig.dialog, uploadId::password)->clear();
+        rig.type(uploadId::password, "wrong");
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClick(control<QLineEdit>(rig.dialog, uploadId::server), Qt::Key_Return);
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].text,
+                 std::string("Internet Congestion! The site could not be contacted.  Please try again."));
+        QCOMPARE(platform::shownMessages()[0].caption, std::string("ERROR!"));
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::None);
+        QCOMPARE(control<QProgressBar>(rig.dialog, uploadId::progress)->value(), 0);
+        QVERIFY(rig.dialog.isVisible());
+    }
+
+    // ---- Promotion Links -----------------------------------------------------------------
+
+    void promotionLinksShowsFiveAddressesAndHidesATickedSubmissionPanel()
+    {
+        CPromoteDlg dialog;
+        show(dialog);
+        expectLaidOutByItsTable(dialog, promotionLinksTemplate());
+        if (QTest::currentTestFailed())
+            return;
+        const int addressEdits[] = {promoteId::name, promoteId::email, promoteId::keyword3, promoteId::title,
+                                    promoteId::description};
+        for (std::size_t i = 0; i < std::size(addressEdits); ++i)
+            QCOMPARE(platform::controlText(dialog, addressEdits[i]),
+                     std::string(promotionEndpoints.shownAddresses[i]));
+        QVERIFY(control<QLineEdit>(dialog, promoteId::name)->hasFocus());
+
+        QCOMPARE(platform::controlText(dialog, promoteId::url), std::string("http://"));
+        QCOMPARE(platform::controlText(dialog, promoteId::keyword1), std::string());
+        QCOMPARE(platform::controlText(dialog, promoteId::keyword2), std::string());
+        QVERIFY(control<QPushButton>(dialog, promoteId::submit)->isDefault());
+        int boxes = 0;
+        for (const ControlSpec& spec : promotionLinksTemplate().controls) {
+            if (spec.kind != ControlKind::CheckBox)
+                continue;
+            ++boxes;
+            QVERIFY2(platform::isChecked(dialog, spec.id), qPrintable(named(spec)));
+        }
+        QCOMPARE(boxes, 10);
+        const auto* group = dialog.findChild<QGroupBox*>();
+        QVERIFY(group);
+        QCOMPARE(group->title(), QString("Submit To"));
+        QVERIFY(!group->isVisible());
+        auto* bar = control<QProgressBar>(dialog, promoteId::progress);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void promotionLinksClosesByCloseEscapeAndTheCloseBox()
+    {
+        expectEveryCloseEndsExec<CPromoteDlg>(promoteId::close);
+    }
+
+    void enterInAnEditSubmitsWritesTheReportAndOpensIt()
+    {
+        PromoteRig rig;
+        auto* bar = control<QProgressBar>(rig.dialog, promoteId::progress);
+        QSignalSpy moves(bar, &QProgressBar::valueChanged);
+        QTest::keyClick(control<QLineEdit>(rig.dialog, promoteId::title), Qt::Key_Return);
+
+        QCOMPARE(rig.server.requests().size(), std::size_t{17});
+        QCOMPARE(opened_, std::vector<std::string>{(rig.work.path() / "result.html").string()});
+        QVERIFY(testkit::readFile(rig.work.path() / "result.html").ends_with("</table></div></body></html>"));
+        QVERIFY(contains(positions(moves), 25));
+        QCOMPARE(bar->maximum(), 30);
+        QCOMPARE(bar->value(), 1);
+        QVERIFY(platform::shownMessages().empty());
+        QVERIFY(rig.dialog.isVisible());
+    }
+
+    void anInternetFailureShowsTheStopBoxAndOpensNothing()
+    {
+        PromoteRig rig;
+        testkit::RefusingPort refusing;
+        net::Settings network = shortWaits();
+        network.addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
+        rig.dialog.setNetwork(network);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClick(control<QLineEdit>(rig.dialog, promoteId::name), Qt::Key_Enter, Qt::KeypadModifier);
+
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].text, std::string("Couldn't connect to server"));
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
+        QVERIFY(opened_.empty());
+        QCOMPARE(testkit::readFile(rig.work.path() / "result.html").find("<tr><td width=50%>Award"),
+                 std::string::npos);
+        QCOMPARE(control<QProgressBar>(rig.dialog, promoteId::progress)->value(), 5);
+        QVERIFY(rig.dialog.isVisible());
+    }
+};
+
+VELMORA_WIZARD_TEST_MAIN(PublishDialogsTest)
+#include "PublishDialogsTest.moc"

@@ -6,6 +6,7 @@
 #include "model/TextFields.h"
 #include "platform/DialogUnits.h"
 #include "profile/ProfileFile.h"
+#include "ui/AboutDlg.h"
 
 #include <QAction>
 #include <QLabel>
@@ -15,6 +16,8 @@
 #include <QTabBar>
 
 #include <set>
+
+#include <csignal>
 
 using namespace velmora;
 using uitest::NextModal;
@@ -62,7 +65,8 @@ private slots:
             QCOMPARE(tabs->tabText(page).toStdString(), std::string(ui::kWizardPages[page].caption));
         QCOMPARE(tabs->currentIndex(), 0);
         expectPage(wizard, 0, true);
-        for (int id : {1, 2, 1165, 1166, 1167, 1196, 1187, 1188}) {
+        for (int id : {ui::id::create, ui::id::exit, ui::id::preview, ui::id::promote, ui::id::upload,
+                       ui::id::webHostAdvice, ui::id::saveProfile, ui::id::loadProfile}) {
             QVERIFY(wizard.control(id)->isVisible());
             QVERIFY(wizard.control(id)->isEnabled());
         }
@@ -77,15 +81,17 @@ private slots:
         QCOMPARE(std::filesystem::current_path(), wizard.folder());
     }
 
-    // The tables agree with each other: every text of the record has its edit box, every
-    // page's control lies inside the tab control, every command inside the window.
+    // The tables agree with each other: every text of the record has an edit box of its own,
+    // every page's control lies inside the tab control, every command inside the window.
     void controlTablesFitTogether()
     {
         Wizard wizard;
+        std::set<int> boxes;
         for (const TextField& field : textFields) {
-            QWidget* box = wizard.control(field.control);
-            QVERIFY2(qobject_cast<QLineEdit*>(box) || qobject_cast<QPlainTextEdit*>(box),
-                     qPrintable(QString::number(field.control)));
+            const int id = ui::textBoxOf(field);
+            QVERIFY2(boxes.insert(id).second, field.name.data());
+            QWidget* box = wizard.control(id);
+            QVERIFY2(qobject_cast<QLineEdit*>(box) || qobject_cast<QPlainTextEdit*>(box), field.name.data());
         }
         const QRect tabs = wizard.control(ui::id::tabs)->geometry();
         std::set<int> ids;
@@ -150,12 +156,16 @@ private slots:
         Wizard wizard;
         wizard.clickTab(3);
         // From the page's first control, a label, Tab goes on to the box beside it.
-        QVERIFY(wizard.control(1001)->hasFocus());
+        QVERIFY(wizard.control(ui::id::companyNameLabel)->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget()->objectName(), QString("1005"));
+        QCOMPARE(QApplication::focusWidget()->objectName(), QString::number(ui::id::companyName));
         wizard.control(ui::id::create)->setFocus();
-        const std::vector<int> expected = {2,    1005, 1006, 1007, 1092, 1008, 1010, 1063, 1065,
-                                           1067, 1165, 1166, 1167, 1187, 1188, 1196, 1};
+        const std::vector<int> expected = {
+            ui::id::exit,          ui::id::companyName,   ui::id::pageTitle,     ui::id::homeHeading,
+            ui::id::homeSubheading, ui::id::homeBody,     ui::id::homeBodyStyle, ui::id::headingBold,
+            ui::id::headingItalic, ui::id::headingUnderline, ui::id::preview,    ui::id::promote,
+            ui::id::upload,        ui::id::saveProfile,   ui::id::loadProfile,   ui::id::webHostAdvice,
+            ui::id::create};
         for (int id : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString::number(id));
@@ -166,10 +176,10 @@ private slots:
     {
         Wizard wizard;
         wizard.clickTab(3);
-        QTest::keyClicks(wizard.control(1005), "Harbor Lane");
+        QTest::keyClicks(wizard.control(ui::id::companyName), "Harbor Lane");
         wizard.clickTab(9);
         wizard.clickTab(3);
-        QCOMPARE(wizard.text(1005), std::string("Harbor Lane"));
+        QCOMPARE(wizard.text(ui::id::companyName), std::string("Harbor Lane"));
         QCOMPARE(wizard.profile.companyName, std::string());
     }
 
@@ -178,8 +188,8 @@ private slots:
         Wizard wizard;
         for (int page = 0; page < ui::kPageCount; ++page) {
             wizard.clickTab(page);
-            QCOMPARE(wizard.control(1021)->isVisible(), page == 4);
-            QCOMPARE(wizard.control(1136)->isVisible(), page == 7);
+            QCOMPARE(wizard.control(ui::id::testimonialsStyle)->isVisible(), page == 4);
+            QCOMPARE(wizard.control(ui::id::faqStyle)->isVisible(), page == 7);
         }
     }
 
@@ -195,7 +205,7 @@ private slots:
         NextModal about([&](QDialog& dialog) {
             for (const QLabel* label : dialog.findChildren<QLabel*>())
                 note += label->text();
-            QTest::mouseClick(platform::control<QPushButton>(dialog, 1), Qt::LeftButton);
+            QTest::mouseClick(platform::control<QPushButton>(dialog, ui::aboutId::ok), Qt::LeftButton);
         });
         QTest::keyClick(wizard.dialog.get(), Qt::Key_F1);
         QTRY_VERIFY(about.ran());
@@ -217,10 +227,10 @@ private slots:
     {
         QFETCH(int, way);
         Wizard wizard;
-        wizard.profile.picturePath = "/pictures/soap.jpg";
-        wizard.setText(1104, "typed, not browsed");
-        wizard.setText(1005, "Harbor Lane");
-        wizard.setText(1008, "line one\r\nline two");
+        wizard.profile.picturePath = "/pictures/browsed.jpg";
+        wizard.setText(ui::id::picturePath, "/pictures/soap.jpg");
+        wizard.setText(ui::id::companyName, "Harbor Lane");
+        wizard.setText(ui::id::homeBody, "line one\r\nline two");
         if (way == 0)
             wizard.click(ui::id::exit);
         else if (way == 1)
@@ -236,9 +246,82 @@ private slots:
         QCOMPARE(session.companyName, std::string("Harbor Lane"));
         QCOMPARE(session.homeBody, std::string("line one\r\nline two"));
         QCOMPARE(session.siteUrl, std::string("www."));
-        QCOMPARE(session.picturePath, std::string("/pictures/soap.jpg"));
+        QCOMPARE(session.picturePath, std::string("/pictures/soap.jpg")); // as the box shows it
         // The record itself is not touched on the way out.
         QCOMPARE(wizard.profile.companyName, std::string());
+    }
+
+    // A start and an exit do not wipe the kept session; an ending with other texts keeps the
+    // earlier session as last-session.bak.
+    void endingNeverWipesTheKeptSession()
+    {
+        SiteProfile earlier;
+        earlier.companyName = "Harbor Lane";
+        earlier.siteUrl = "www.harbor.test";
+        const std::string earlierBytes = encodeProfile(earlier);
+        {
+            Wizard wizard;
+            test::writeFile(wizard.folder() / ui::kLastSessionFile, earlierBytes);
+            wizard.click(ui::id::exit);
+            QVERIFY(!wizard.dialog->isVisible());
+            QCOMPARE(test::readFile(wizard.folder() / ui::kLastSessionFile), earlierBytes);
+            QVERIFY(!std::filesystem::exists(wizard.folder() / "last-session.bak"));
+        }
+        Wizard wizard;
+        test::writeFile(wizard.folder() / ui::kLastSessionFile, earlierBytes);
+        wizard.setText(ui::id::companyName, "Soap Works");
+        wizard.click(ui::id::exit);
+        SiteProfile session;
+        loadProfile(session, wizard.folder() / ui::kLastSessionFile);
+        QCOMPARE(session.companyName, std::string("Soap Works"));
+        QCOMPARE(test::readFile(wizard.folder() / "last-session.bak"), earlierBytes);
+    }
+
+    // Logout and shutdown (SIGHUP, SIGTERM) keep the session as EXIT does, and end the window.
+    void terminationSignalsKeepTheSession_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void terminationSignalsKeepTheSession()
+    {
+        QFETCH(int, signal);
+        Wizard wizard;
+        wizard.setText(ui::id::companyName, "Harbor Lane");
+        ::raise(signal);
+        QTRY_VERIFY(!wizard.dialog->isVisible());
+        QCOMPARE(wizard.dialog->result(), int(QDialog::Rejected));
+        SiteProfile session;
+        loadProfile(session, wizard.folder() / ui::kLastSessionFile);
+        QCOMPARE(session.companyName, std::string("Harbor Lane"));
+    }
+
+    // Esc inside a multi-line box (Enter taken or not) leaves the window open; in a single-line
+    // box it ends the program as anywhere else.
+    void escapeInsideAMultiLineBoxKeepsTheWindow_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("box");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("Body") << 3 << ui::id::homeBody << false;
+        QTest::newRow("Subheading, Enter not taken") << 3 << ui::id::homeSubheading << false;
+        QTest::newRow("Mailing Address") << 9 << ui::id::mailingAddress << false;
+        QTest::newRow("Company Name, one line") << 3 << ui::id::companyName << true;
+    }
+    void escapeInsideAMultiLineBoxKeepsTheWindow()
+    {
+        QFETCH(int, page);
+        QFETCH(int, box);
+        QFETCH(bool, ends);
+        Wizard wizard;
+        wizard.clickTab(page);
+        QWidget* edit = wizard.control(box);
+        edit->setFocus();
+        QTest::keyClicks(edit, "typed");
+        QTest::keyClick(edit, Qt::Key_Escape);
+        QCOMPARE(!wizard.dialog->isVisible(), ends);
+        QCOMPARE(wizard.text(box), std::string("typed"));
     }
 
     void endingWhenTheSessionCannotBeKept()

@@ -19,6 +19,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstdio>
 #include <filesystem>
@@ -59,8 +60,8 @@ void shootNextModal(const QString& name, std::function<void(QDialog&)> close = {
     });
 }
 
-// Loads the example business as a user would, through Load Profile.
-void fillFromExample(ui::CVelmoraDlg& dialog, const std::filesystem::path& state)
+// Loads the example business as a user would, through Load Profile; returns it.
+SiteProfile fillFromExample(ui::CVelmoraDlg& dialog, const std::filesystem::path& state)
 {
     std::ifstream in(state, std::ios::binary);
     std::ostringstream json;
@@ -78,6 +79,18 @@ void fillFromExample(ui::CVelmoraDlg& dialog, const std::filesystem::path& state
     saveProfile(example, profile);
     platform::setNextFileAnswer(profile);
     QTest::mouseClick(platform::control<QWidget>(dialog, ui::id::loadProfile), Qt::LeftButton);
+    return example;
+}
+
+// Clicks the item of a style list whose letter is `letter`, as a user picks a design.
+void pickStyle(ui::CVelmoraDlg& dialog, int listId, char letter)
+{
+    auto* list = platform::control<QTreeWidget>(dialog, listId);
+    QTreeWidgetItem* item = list->findItems(QString(QChar(letter)), Qt::MatchExactly).value(0);
+    if (!item)
+        return;
+    list->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
 }
 
 } // namespace
@@ -100,9 +113,13 @@ int main(int argc, char** argv)
     dialog.activateWindow();
     (void)QTest::qWaitForWindowActive(&dialog);
     QTest::qWait(200);
-    fillFromExample(dialog, argv[2]);
+    const SiteProfile example = fillFromExample(dialog, argv[2]);
 
     auto* tabs = platform::control<platform::TabControl>(dialog, ui::id::tabs)->tabBar();
+    // The example's design and buttons, chosen as a user would: the Styles page shows them marked.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    pickStyle(dialog, ui::id::templateList, example.buttonSet.templateChoice);
+    pickStyle(dialog, ui::id::buttonList, example.buttonSet.buttonChoice);
     for (int page = 0; page < ui::kPageCount; ++page) {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
         const std::string_view caption = ui::kWizardPages[page].caption;
@@ -116,10 +133,10 @@ int main(int argc, char** argv)
     QTest::keyClick(&dialog, Qt::Key_F1);
     showPage(3);
     shootNextModal("dialog-font-and-color");
-    click(1010);
+    click(ui::id::homeBodyStyle);
     showPage(2);
     shootNextModal("dialog-color");
-    click(1123);
+    click(ui::id::backgroundColor);
     shootNextModal("dialog-save-profile");
     click(ui::id::saveProfile);
     shootNextModal("dialog-promotion-links");
