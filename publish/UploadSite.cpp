@@ -1,6 +1,7 @@
 #include "publish/UploadSite.h"
 
 #include "publish/InternetLink.h"
+#include "publish/UploadTarget.h"
 
 #include <optional>
 #include <system_error>
@@ -22,6 +23,8 @@ bool UploadReport::successful() const
 
 Notice UploadReport::notice() const
 {
+    if (!refusal.empty())
+        return {refusal, std::string(kUploadErrorCaption), NoticeIcon::None};
     if (!contacted)
         return {std::string(kUploadNotContacted), std::string(kUploadErrorCaption), NoticeIcon::None};
     if (successful())
@@ -35,6 +38,21 @@ Notice UploadReport::notice() const
 }
 
 namespace {
+
+// The connection for the target's scheme, logged in.
+FtpConnection connectTarget(InternetLink& link, const UploadTarget& target, const UploadForm& form)
+{
+    switch (target.scheme) {
+    case UploadScheme::Ftp:
+    case UploadScheme::Ftps:
+        return link.ConnectFtp(FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps}, form.user,
+                               form.password);
+    case UploadScheme::Sftp:
+        break;
+    }
+    constexpr int kUnsupportedProtocol = 1;  // libcurl's CURLE_UNSUPPORTED_PROTOCOL
+    throw CInternetException(kUnsupportedProtocol, "SFTP uploads are not available yet");
+}
 
 UploadedFile sendEntry(FtpConnection& ftp, const UploadEntry& entry, const UploadForm& form,
                        const std::filesystem::path& folder)
@@ -67,12 +85,17 @@ UploadedFile sendEntry(FtpConnection& ftp, const UploadEntry& entry, const Uploa
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps)
 {
     UploadReport report;
+    const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
+    if (!target) {
+        view.notify(report.notice());
+        return report;
+    }
     InternetLink link;
     std::optional<FtpConnection> ftp;
     view.runNetwork([&] {
         link.OpenSession(kUploadAgent);
         try {
-            ftp.emplace(link.ConnectFtp(form.server, form.user, form.password));
+            ftp.emplace(connectTarget(link, *target, form));
         } catch (const CInternetException&) {
             return;
         }

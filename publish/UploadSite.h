@@ -77,6 +77,7 @@ struct UploadedFile {
 
 struct UploadReport {
     bool contacted = false;            // the login went through
+    std::string refusal;               // what was typed wrong, found before anything connected
     std::vector<UploadedFile> files;   // the entries tried, in order
     bool successful() const;
     // The message box that ends the upload.
@@ -94,7 +95,8 @@ struct UploadSteps {
 // nothing added or removed.
 std::string remoteName(std::string_view destinationDirectory, const UploadEntry& entry);
 
-// Sends uploadList from steps.folder to the form's server and shows the outcome. The bar is
+// Sends uploadList from steps.folder to the form's server (see UploadTarget.h for what the
+// server box may hold) and shows the outcome. The bar is
 // the dialog's, kept across uploads of one opening. An internet failure from the login on is
 // reported in the "could not be contacted" box; one from opening the session is thrown.
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps);
