@@ -84,6 +84,10 @@ private:
     Settings saved_;
 };
 
+// Whether a connect-to entry of the settings sends connections for `host`:`port` elsewhere
+// (an entry with an empty HOST counts for every host).
+bool isRedirected(std::string_view host, int port);
+
 // Whether `entry` has the connect-to form above: four ':'-separated parts (':' inside
 // brackets does not separate), both ports decimal numbers from 1 to 65535.
 bool isValidConnectTo(std::string_view entry);
