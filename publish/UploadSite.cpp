@@ -3,7 +3,7 @@
 #include "base/CharClass.h"
 #include "base/FileUtil.h"
 #include "model/Cp1252.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 #include "publish/UploadTarget.h"
 
 #include <algorithm>

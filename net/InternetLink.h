@@ -201,6 +201,10 @@ public:
 private:
     friend class InternetLink;
     explicit FtpConnection(std::shared_ptr<net::detail::Handle> handle);
+    // The file to a temporary name, its size checked, then renamed over `remote`; the
+    // temporary file removed after a failure. Throws CInternetException for an option
+    // libcurl refuses.
+    PutResult storeThenRename(std::FILE* file, std::int64_t size, std::string_view remote);
     // One STOR of the open file, again in passive mode where active mode cannot work.
     PutResult store(std::FILE* file, std::int64_t size, const std::string& remote);
     // The size the server gives for a file; -1 when it gives none.
