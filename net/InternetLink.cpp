@@ -61,6 +61,7 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
         net::setOption(curl, CURLOPT_USERNAME, userText.c_str());
         net::setOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
     }
+    handle->tls = endpoint.tls;
     if (endpoint.tls)
         net::requireTls(curl);
     net::setOption(curl, CURLOPT_FTPPORT, "-");

@@ -583,5 +583,78 @@ TEST_F(UploadHostileReplyTest, ControlCharactersOfAServerReplyAreShownAsHexEscap
                 HasSubstr("index.html (to /home/www/pages/index.html): the server answered \"553 \\x1B]0;owned\\x07 no\""));
 }
 
+// VELMORA_CA_FILE while it lives.
+class ScopedCaFile {
+public:
+    explicit ScopedCaFile(const fs::path& file) { ::setenv("VELMORA_CA_FILE", file.c_str(), 1); }
+    ~ScopedCaFile() { ::unsetenv("VELMORA_CA_FILE"); }
+};
+
+class UploadFtpsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        net::settings() = net::Settings{};
+        net::settings().addConnectTo(server_.connectTo("ftps.example.test"));
+        net::settings().stallTimeout = 5s;
+        fs::create_directories(server_.root() / "www" / "shop");
+        fs::permissions(server_.root() / "www", fs::perms::all);
+        fs::permissions(server_.root() / "www" / "shop", fs::perms::all);
+        for (const UploadEntry& entry : uploadList)
+            testkit::writeFile(folder_ / entry.local, contentOf(entry.local));
+    }
+    UploadReport upload()
+    {
+        UploadSteps steps;
+        steps.folder = folder_.path();
+        const std::string server = "ftps://ftps.example.test:" + std::to_string(server_.port());
+        // From the login folder: vsftpd, unprivileged, cannot shut its users into their root.
+        return uploadSite({server, "", "", "www", true}, bar_, recorder_.view(), steps);
+    }
+
+    testkit::FtpsTestServer server_;
+    testkit::TempDir folder_;
+    ProgressBar bar_;
+    RecordingView recorder_;
+
+private:
+    test::ScopedNetSettings restored_;
+};
+
+TEST_F(UploadFtpsTest, TheSiteGoesOverTlsToAServerWhoseCertificateTheGivenCaSigned)
+{
+    const ScopedCaFile ca(server_.caFile());
+    const UploadReport report = upload();
+
+    ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text;
+    for (const UploadEntry& entry : uploadList) {
+        const fs::path live = server_.root() / "www" / fs::path(entry.remoteSuffix).relative_path();
+        EXPECT_EQ(testkit::readFile(live), contentOf(entry.local)) << live;
+    }
+    const std::string log = server_.log();
+    EXPECT_THAT(log, HasSubstr("\"AUTH SSL\""));
+    EXPECT_THAT(log, HasSubstr("\"PROT P\""));
+}
+
+TEST_F(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptionAndNothingIsSent)
+{
+    // The system's store (which knows nothing of the test's CA), then another CA.
+    const std::optional<fs::path> stores[] = {std::nullopt, server_.otherCaFile()};
+    for (const std::optional<fs::path>& store : stores) {
+        std::optional<ScopedCaFile> ca;
+        if (store)
+            ca.emplace(*store);
+        recorder_ = {};
+        const UploadReport report = upload();
+        EXPECT_FALSE(report.contacted);
+        ASSERT_EQ(recorder_.notices.size(), 1u);
+        EXPECT_THAT(recorder_.notices[0].text,
+                    testing::StartsWith("Internet Congestion! The site could not be contacted.  Please try again.\r\n"
+                                        "The secure connection (TLS) was refused: SSL certificate problem: "));
+    }
+    EXPECT_THAT(server_.log(), Not(HasSubstr("STOR")));
+    EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
+}
+
 } // namespace
 } // namespace velmora
