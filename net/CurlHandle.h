@@ -91,6 +91,7 @@ struct Handle {
     std::function<bool()> abort;  // asked during transfers; true stops them
     std::string lastErrorReply;   // the server's last 4xx/5xx line, made printable
     std::string agent;
+    Settings settings;
     Slist connectTo;
     Slist headers;
 
