@@ -11,11 +11,6 @@
 #include <system_error>
 
 namespace velmora {
-namespace {
-// Larger than any page the generator writes; a bigger file is read only this far.
-constexpr std::size_t kMaxPageBytes = std::size_t{4} * 1024 * 1024;
-} // namespace
-
 
 std::string remoteName(std::string_view destinationDirectory, const UploadEntry& entry)
 {
@@ -52,6 +47,9 @@ Notice UploadReport::notice() const
 }
 
 namespace {
+
+// Larger than any page the generator writes; a bigger file is read only this far.
+constexpr std::size_t kMaxPageBytes = std::size_t{4} * 1024 * 1024;
 
 bool isNameChar(char c)
 {

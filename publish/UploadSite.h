@@ -14,8 +14,9 @@
 
 namespace velmora {
 
-// One file of the upload. A page must arrive; a picture absent from the folder belongs to
-// another style (or no product picture was chosen) and is skipped.
+// One file of the upload. A page must arrive; a picture absent from the folder that no page
+// names belongs to another style (or no product picture was chosen) and is skipped, while one
+// that a page names must arrive too.
 struct UploadEntry {
     enum class Kind { Page, Picture };
     std::string_view local;        // name in the output folder
