@@ -1,5 +1,5 @@
-# Two commands do everything: `make run` builds and starts Velmora, `make test` builds and
-# runs every test. Both install missing Debian packages first.
+# Two commands do everything: `make run` builds and starts Velmora (the program only),
+# `make test` builds everything and runs every test. Both install missing Debian packages first.
 
 BUILD_DIR := build
 PRESET    := default
@@ -15,12 +15,14 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET)
 
-# The wizard window.
-run: build
+# The wizard window: only the program and what it needs, not the tests and benchmarks.
+run: configure
+	@cmake --build --preset $(PRESET) --target velmora
 	@$(BUILD_DIR)/bin/velmora
 
 # The bundled example site, built headlessly into ~/VelmoraP.
-example: build
+example: configure
+	@cmake --build --preset $(PRESET) --target velmora-build
 	@$(BUILD_DIR)/bin/velmora-build --state examples/harbor-lane/state.json
 	@echo "The example site is in $$HOME/VelmoraP: open $$HOME/VelmoraP/index.html in a browser."
 
@@ -43,9 +45,10 @@ bench: build
 screenshots: build
 	@scripts/screenshots
 
-# The .deb in build/package/, checked as CI checks it (lintian, validators, a run from the package).
-package: build
-	@scripts/check-package $(BUILD_DIR)
+# The two .debs in build-package/package/, built with Debian's hardened flags and checked as CI
+# checks them: lintian, validators, install, run and purge in a fresh Debian root (as root).
+package: deps
+	@scripts/check-package build-package
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize
+	rm -rf $(BUILD_DIR) build-sanitize build-package

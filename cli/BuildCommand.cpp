@@ -164,10 +164,6 @@ int applyStateFile(SiteProfile& profile, const std::string& path, std::ostream& 
         err << "velmora-build: " << path << ": " << e.what() << "\n";
         return 2;
     }
-    // The picture lies beside the state file, wherever the command is started from.
-    const std::filesystem::path picture = profile.picturePath;
-    if (!picture.empty() && picture.is_relative())
-        profile.picturePath = (std::filesystem::path(path).parent_path() / picture).string();
     return 0;
 }
 
@@ -182,13 +178,14 @@ int checkWritten(std::ostream& out, std::ostream& err)
     return 1;
 }
 
-// Writes the site into `folder` (created if missing); the lookup's working file goes into
-// `workFolder`. Returns 0 or the exit status.
-int generateSite(SiteProfile& profile, const std::filesystem::path& folder, const std::filesystem::path& workFolder,
-                 const net::Settings& network, std::ostream& err)
+// Writes the site into `folder` (created if missing), reading a relative picture path from
+// `pictureBase`; the lookup's working file goes into `workFolder`. Returns 0 or the exit status.
+int generateSite(SiteProfile& profile, const std::filesystem::path& folder, const std::filesystem::path& pictureBase,
+                 const std::filesystem::path& workFolder, const net::Settings& network, std::ostream& err)
 {
     CreateSteps steps;
     steps.outputFolder = folder;
+    steps.productPictureBase = pictureBase;
     steps.workFolder = workFolder;
     steps.network = network;
     std::error_code error;
@@ -259,14 +256,22 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
 
 
     SiteProfile profile;
+    // A relative picturePath of the state file names a picture beside it, wherever the command
+    // is started from; one that a profile brings is taken from the current directory.
+    std::filesystem::path pictureBase;
     if (options.state) {
         if (const int status = applyStateFile(profile, *options.state, err))
             return status;
+        pictureBase = std::filesystem::path(*options.state).parent_path();
     }
 
     try {
-        if (options.profile)
+        if (options.profile) {
+            const std::string statePicture = profile.picturePath;
             loadProfile(profile, *options.profile);
+            if (profile.picturePath != statePicture)
+                pictureBase.clear();
+        }
         if (options.saveProfile)
             saveProfile(profile, *options.saveProfile);
     } catch (const ProfileError& e) {
@@ -283,7 +288,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     const bool generate =
         options.out || !(options.saveProfile || options.printState || options.upload || options.promote);
     if (generate) {
-        if (const int status = generateSite(profile, outputFolder, workFolder, network, err))
+        if (const int status = generateSite(profile, outputFolder, pictureBase, workFolder, network, err))
             return status;
     }
     if (upload) {

@@ -120,7 +120,7 @@ CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps, Generato
     std::vector<FileFailure> pictureFailures;
     writeHomePage(index, context);
     if (steps.copyPictures && !profile.picturePath.empty())
-        copyPicture(profile.picturePath, steps.outputFolder / "mainpic", pictureFailures);
+        copyPicture(steps.productPictureBase / profile.picturePath, steps.outputFolder / "mainpic", pictureFailures);
     writeTestimonialsPage(testimonials, context);
     writeFaqPage(freq, context);
     writeFeaturesPage(features, context);

@@ -32,6 +32,9 @@ struct CreateReport;
 struct CreateSteps {
     std::filesystem::path outputFolder = OutputDir::standardFolder();
     std::filesystem::path pictureFolder = OutputDir::pictureFolder();
+    // The folder a relative picturePath is read from (empty: the current directory). Only the
+    // copy uses it; the record keeps the path as written.
+    std::filesystem::path productPictureBase;
     // Where the secure-server lookup keeps its working file "test.txt": the wizard and the
     // headless command pass their current directory.
     std::filesystem::path workFolder;

@@ -1,11 +1,15 @@
 #include "platform/Application.h"
 
 #include <QCoreApplication>
+#include <QtGlobal>
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +54,57 @@ void ensurePrivateRuntimeDir()
         ::chmod(folder.c_str(), 0700);  // left open by an earlier run
     if (isPrivateFolder(folder.c_str()))
         ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
+namespace {
+
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+struct GraphicalStart {
+    QtMessageHandler previous = nullptr;
+    std::string line;
+    std::vector<HeldMessage> held;
+};
+
+GraphicalStart& graphicalStart()
+{
+    static GraphicalStart start;
+    return start;
+}
+
+void holdOrGiveUp(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    GraphicalStart& start = graphicalStart();
+    if (type == QtFatalMsg) {
+        std::fputs(start.line.c_str(), stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    start.held.push_back({type, QByteArray(context.category ? context.category : "default"), text});
+}
+
+} // namespace
+
+void beginGraphicalStart(const char* program, const char* message)
+{
+    GraphicalStart& start = graphicalStart();
+    start.line = std::string(program) + ": " + message + "\n";
+    start.held.clear();
+    start.previous = qInstallMessageHandler(holdOrGiveUp);
+}
+
+void endGraphicalStart()
+{
+    GraphicalStart& start = graphicalStart();
+    qInstallMessageHandler(start.previous);
+    for (const HeldMessage& message : std::exchange(start.held, {})) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
 }
 
 } // namespace velmora::platform

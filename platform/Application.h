@@ -12,4 +12,11 @@ QString applicationName();
 // so Qt does not warn.
 void ensurePrivateRuntimeDir();
 
+// Around the making of the application object. While it is held, Qt's start-up messages wait;
+// when Qt can reach no window system (no display, no platform plugin), `program` prints
+// `message` as its one line on standard error and ends with status 1 instead of Qt's abort.
+// endGraphicalStart() passes the held messages on and restores Qt's own handling.
+void beginGraphicalStart(const char* program, const char* message);
+void endGraphicalStart();
+
 } // namespace velmora::platform

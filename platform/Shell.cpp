@@ -1,5 +1,8 @@
 #include "platform/Shell.h"
 
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
+
 #include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
@@ -10,10 +13,22 @@ namespace velmora::platform {
 
 namespace {
 
+// What is said when no program opens a page; the file or address goes between the two.
+constexpr std::string_view kNoLauncherStart = "No program could be started to open this in your web browser:\r\n\r\n";
+constexpr std::string_view kNoLauncherEnd =
+    "\r\n\r\nOpen it in your browser by hand. (With the xdg-utils package installed, Velmora opens it "
+    "for you.)";
+
 std::function<void(const std::string&)>& recorder()
 {
     static std::function<void(const std::string&)> record;
     return record;
+}
+
+bool& recordedOutcome()
+{
+    static bool opens = true;
+    return opens;
 }
 
 QUrl urlOf(const std::string& fileOrAddress)
@@ -35,18 +50,29 @@ QUrl shellUrl(const std::string& fileOrAddress)
     return urlOf(fileOrAddress);
 }
 
-void shellOpen(const std::string& fileOrAddress)
+bool shellOpen(const std::string& fileOrAddress)
 {
     if (recorder()) {
         recorder()(fileOrAddress);
-        return;
+        return recordedOutcome();
     }
-    QDesktopServices::openUrl(urlOf(fileOrAddress));
+    return QDesktopServices::openUrl(urlOf(fileOrAddress));
 }
 
-void setShellOpenRecorder(std::function<void(const std::string&)> record)
+void openInBrowser(QWidget* owner, const std::string& fileOrAddress)
+{
+    if (shellOpen(fileOrAddress))
+        return;
+    const QUrl url = urlOf(fileOrAddress);
+    const QString shown = url.isLocalFile() ? url.toLocalFile() : url.toString();
+    showMessage(owner, std::string(kNoLauncherStart) + toCp1252(shown) + std::string(kNoLauncherEnd), {},
+                MessageIcon::Warning);
+}
+
+void setShellOpenRecorder(std::function<void(const std::string&)> record, bool opens)
 {
     recorder() = std::move(record);
+    recordedOutcome() = opens;
 }
 
 } // namespace velmora::platform

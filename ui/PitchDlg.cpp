@@ -50,7 +50,7 @@ CPitchDlg::CPitchDlg(const std::filesystem::path& outputFolder, QWidget* parent)
     platform::fitTexts(*this, dialog.controls, rect());
 
     platform::onClicked(*this, 1, [this] {
-        platform::shellOpen(std::string(partnerHostPage));
+        platform::openInBrowser(this, std::string(partnerHostPage));
         accept();
     });
     platform::onClicked(*this, 2, [this] { reject(); });

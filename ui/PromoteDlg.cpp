@@ -118,7 +118,7 @@ void CPromoteDlg::OnOK()
     steps.network = network_;
     for (std::size_t i = 0; i < promotionTargets.size(); ++i)
         steps.checked[i] = platform::isChecked(*this, promotionTargets[i].checkBox);
-    steps.openReport = platform::shellOpen;
+    steps.openReport = [this](const std::string& report) { platform::openInBrowser(this, report); };
     promoteSite(form, bar_, dialogPublishView(*this, 1163), steps);
 }
 

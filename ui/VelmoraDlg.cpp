@@ -256,13 +256,13 @@ void CVelmoraDlg::onNext()
 
 void CVelmoraDlg::onPreview()
 {
-    platform::shellOpen((outputFolder_ / "index.html").string());
+    platform::openInBrowser(this, (outputFolder_ / "index.html").string());
 }
 
 void CVelmoraDlg::onWebHostAdvice()
 {
     platform::showMessage(this, kWebHostAdvice);
-    platform::shellOpen(std::string(partnerHostPage));
+    platform::openInBrowser(this, std::string(partnerHostPage));
 }
 
 void CVelmoraDlg::onSaveProfile()

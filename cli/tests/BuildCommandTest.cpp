@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 
@@ -145,6 +147,43 @@ TEST_F(BuildCommand, SavesAndLoadsProfilesInTheFixedOrderOfActions)
     EXPECT_FALSE(printed.hostingCustomer);
 }
 
+// A relative picture path is read beside the state file, but the record keeps it as written:
+// state -> profile -> state gives back the same text, wherever the command runs.
+TEST_F(BuildCommand, APicturePathKeepsItsTextThroughAProfile)
+{
+    for (const std::string picture : {"box.jpg", "C:\\Pictures\\box.jpg"}) {
+        SCOPED_TRACE(picture);
+        fs::remove_all(work_ / "in");
+        fs::create_directories(work_ / "in");
+        test::writeFile(work_ / "in" / picture, "JPEG " + picture);
+        std::string quoted;
+        for (const char c : picture)
+            quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        test::writeFile(work_ / "in/state.json", R"({"companyName": "Acme", "picturePath": ")" + quoted + "\"}");
+
+        const Outcome saved = run({"--state", "in/state.json", "--save-profile", "acme.dat", "--out", "site"});
+        ASSERT_EQ(saved.status, 0) << saved.err;
+        EXPECT_EQ(test::readFile(work_ / "site/mainpic"), "JPEG " + picture) << "read beside the state file";
+
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"--state", "in/state.json", "--print-state"},
+                                                     std::vector<std::string>{"--profile", "acme.dat", "--print-state"}}) {
+            const Outcome printed = run(args);
+            ASSERT_EQ(printed.status, 0) << printed.err;
+            SiteProfile back;
+            applyStateJson(back, printed.out);
+            EXPECT_EQ(back.picturePath, picture) << args[0];
+            EXPECT_EQ(back.companyName, "Acme");
+        }
+    }
+    // A picture that a profile brings over the state's is taken from the current directory.
+    test::writeFile(work_ / "box.jpg", "from the current folder");
+    test::writeFile(work_ / "here.json", R"({"picturePath": "box.jpg"})");
+    ASSERT_EQ(run({"--state", "here.json", "--save-profile", "here.dat"}).status, 0);
+    const Outcome mixed = run({"--state", "in/state.json", "--profile", "here.dat", "--out", "mixed"});
+    ASSERT_EQ(mixed.status, 0) << mixed.err;
+    EXPECT_EQ(test::readFile(work_ / "mixed/mainpic"), "from the current folder");
+}
+
 TEST_F(BuildCommand, AProfileThatEndsEarlyFailsWithThePastEndMessage)
 {
     test::writeFile(work_ / "short.dat", std::string("\x03" "abc" "\x02", 5));
@@ -164,6 +203,32 @@ TEST_F(BuildCommand, HelpPrintsTheUsage)
     EXPECT_EQ(r.status, 0);
     EXPECT_THAT(r.out, ::testing::StartsWith("usage: velmora-build [--state FILE.json]"));
     EXPECT_THAT(r.out, HasSubstr("test.txt in the\ncurrent directory, replacing a file of that name"));
+}
+
+// The manual page keeps up with the program: every option that --help names is described.
+TEST_F(BuildCommand, TheManualPageNamesEveryOptionOfTheUsage)
+{
+    const std::string usage = run({"--help"}).out;
+    const std::string page = test::readFile(fs::path(VELMORA_SOURCE_DIR) / "packaging/velmora-build.1");
+    const std::regex option("--[a-z][a-z-]*");
+    std::set<std::string> options;
+    for (auto it = std::sregex_iterator(usage.begin(), usage.end(), option); it != std::sregex_iterator(); ++it)
+        options.insert(it->str());
+    EXPECT_GE(options.size(), 13u) << "the options of today at least: " << usage;
+    for (const std::string& name : options) {
+        // roff writes each '-' of an option as "\-"; an option is described under a .TP tag.
+        const std::string tag = std::regex_replace(name, std::regex("-"), "\\-");
+        const bool described = page.find(".TP\n.BI " + tag + " ") != std::string::npos ||
+                               page.find(".TP\n.BR " + tag + " ") != std::string::npos ||
+                               page.find(".TP\n.B " + tag + "\n") != std::string::npos;
+        EXPECT_TRUE(described) << name << " is not described";
+    }
+    // The environment variables it names, too.
+    const std::size_t section = page.find(".SH ENVIRONMENT\n");
+    ASSERT_NE(section, std::string::npos);
+    const std::string environment = page.substr(section);
+    EXPECT_THAT(usage, HasSubstr("VELMORA_FTP_PASSWORD"));
+    EXPECT_THAT(environment.substr(0, environment.find(".SH ", 1)), HasSubstr(".TP\n.B VELMORA_FTP_PASSWORD\n"));
 }
 
 // The installed program finds its pictures from its own location, whatever the current folder.

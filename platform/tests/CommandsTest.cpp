@@ -110,5 +110,36 @@ TEST(Shell, FilesBecomeFileAddressesAndAddressesStay)
     EXPECT_EQ(opened, (std::vector<std::string>{"/home/u/VelmoraP/index.html", "http://www.example.com"}));
 }
 
+TEST(Shell, WhatNothingOpensIsNamedInABox)
+{
+    clearMessageSeam();
+    std::vector<std::string> opened;
+    setShellOpenRecorder([&](const std::string& what) { opened.push_back(what); });
+    openInBrowser(nullptr, "/home/u/VelmoraP/index.html");
+    EXPECT_TRUE(shownMessages().empty()) << "opened: nothing to say";
+
+    // No launcher: the box names the page as a path, or the address, to open by hand.
+    const std::pair<std::string, std::string> cases[] = {
+        {"/home/u/VelmoraP/index.html", "/home/u/VelmoraP/index.html"},
+        {"result.html", QDir::current().absoluteFilePath("result.html").toStdString()},
+        {"www.example.com", "http://www.example.com"},
+    };
+    setShellOpenRecorder([&](const std::string& what) { opened.push_back(what); }, false);
+    for (const auto& [target, named] : cases) {
+        clearMessageSeam();
+        setNextAnswer(MessageAnswer::Ok);
+        openInBrowser(nullptr, target);
+        ASSERT_EQ(shownMessages().size(), 1u) << target;
+        EXPECT_EQ(shownMessages()[0].text,
+                  "No program could be started to open this in your web browser:\r\n\r\n" + named +
+                      "\r\n\r\nOpen it in your browser by hand. (With the xdg-utils package installed, Velmora "
+                      "opens it for you.)");
+        EXPECT_EQ(shownMessages()[0].icon, MessageIcon::Warning);
+    }
+    setShellOpenRecorder({});
+    clearMessageSeam();
+    EXPECT_EQ(opened.size(), 4u);
+}
+
 } // namespace
 } // namespace velmora::platform

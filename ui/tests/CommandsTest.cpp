@@ -208,6 +208,22 @@ private slots:
         QVERIFY(platform::shownMessages().empty());
     }
 
+    // Where no program opens pages (no xdg-utils), the user is told which file to open by hand.
+    void previewWithoutABrowserLauncherNamesTheFileToOpen()
+    {
+        Wizard wizard;
+        platform::setShellOpenRecorder([&](const std::string& target) { wizard.opened.push_back(target); }, false);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::preview);
+        const std::string page = (wizard.folder() / "index.html").string();
+        QCOMPARE(wizard.opened, std::vector<std::string>{page});
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        const platform::ShownMessage& box = platform::shownMessages()[0];
+        QVERIFY2(box.text.find("\r\n" + page + "\r\n") != std::string::npos, box.text.c_str());
+        QCOMPARE(box.icon, platform::MessageIcon::Warning);
+        QVERIFY(wizard.dialog->isVisible());
+    }
+
     void webHostAdviceOpensThePartnerPageHoweverTheBoxCloses()
     {
         Wizard wizard;
