@@ -20,7 +20,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: velmora-build [--state FILE.json] [--profile FILE.dat] [--save-profile FILE.dat]\n"
     "                     [--print-state] [--out DIR] [--connect-to HOST:PORT:HOST2:PORT2]...\n"
-    "                     [--upload SERVER --user NAME --dir DEST [--hosting-client] [--from DIR]]\n"
+    "                     [--upload SERVER --user NAME --dir DEST [--hosting-client] [--from DIR]\n"
+    "                      [--password-file FILE]]\n"
     "                     [--promote [--promote-form FILE.json]]\n"
     "\n"
     "Fills a site record, writes the site as the wizard's CREATE does, and publishes it.\n"
@@ -32,17 +33,25 @@ constexpr const char* kUsage =
     "  --out DIR              write the site into DIR (created if missing) instead of ~/VelmoraP\n"
     "  --connect-to H:P:H2:P2 send connections for H:P to H2:P2 instead (repeatable; an empty H\n"
     "                         matches every host, so \":80:127.0.0.1:8080\" sends all web traffic there)\n"
-    "  --upload SERVER        send the site by FTP (active mode) as the Upload button does, with\n"
+    "  --upload SERVER        send the site as the Upload button does. SERVER is what the server box\n"
+    "                         takes: ftps://host[:port] (FTP over TLS, the certificate verified),\n"
+    "                         sftp://host[:port], ftp://host[:port] or a bare host[:port] (plain\n"
+    "                         FTP; passive mode where active mode cannot work). With\n"
     "    --user NAME          this user name (empty: anonymous)\n"
     "    --dir DEST           into this destination directory (the file names are joined to it)\n"
     "    --hosting-client     also send the sales slip, to DEST/shop/saleslip.html\n"
     "    --from DIR           from DIR instead of the --out folder (or ~/VelmoraP)\n"
-    "                         The password comes from VELMORA_FTP_PASSWORD or, on a terminal, from\n"
-    "                         a prompt that does not echo; never from the command line.\n"
+    "    --password-file FILE read the password from the first line of FILE, which only its\n"
+    "                         owner may read (mode 0600)\n"
+    "                         Otherwise the password comes from VELMORA_FTP_PASSWORD or, on a\n"
+    "                         terminal, from a prompt that does not echo; never from the command\n"
+    "                         line. VELMORA_CA_FILE names a PEM file of certificate authorities\n"
+    "                         to trust for ftps:// instead of the system's.\n"
     "  --promote              submit the site as the Promotion Links dialog does, with the dialog's\n"
     "                         texts; write result.html into the current directory (not opened).\n"
-    "                         The promotion's services are placeholders under reserved example\n"
-    "                         names: without --connect-to it reaches no real search engine.\n"
+    "                         The promotion's services are stand-ins under reserved example\n"
+    "                         names: one that no --connect-to entry redirects is not asked at\n"
+    "                         all (not even its name is looked up) and its row says so.\n"
     "    --promote-form FILE.json  texts instead of the dialog's: an object with any of formName,\n"
     "                         formEmail, formUrl, formTitle, formDescription, formKeyword1,\n"
     "                         formKeyword2, formKeyword3 (strings)\n"
@@ -52,7 +61,8 @@ constexpr const char* kUsage =
     "For a hosting customer the secure-server lookup saves the site's reply as test.txt in the\n"
     "current directory, replacing a file of that name.\n"
     "Exit status: 0 done, 1 a file could not be written, the secure server was not found, the\n"
-    "upload was not successful or an internet failure ended the promotion, 2 bad usage, a bad\n"
+    "upload was not successful, an internet failure ended the promotion, result.html could not be\n"
+    "written or no service took the submission, 2 bad usage, a bad\n"
     "state file or a bad promotion form.\n";
 
 // A state file larger than this is refused rather than read (a real one is a few kilobytes).
@@ -70,6 +80,7 @@ struct Options {
     std::optional<std::string> dir;
     bool hostingClient = false;
     std::optional<std::string> from;
+    std::optional<std::string> passwordFile;
     bool promote = false;
     std::optional<std::string> promoteForm;
     bool help = false;
@@ -113,6 +124,8 @@ Options parse(const std::vector<std::string>& args)
             options.hostingClient = true;
         else if (arg == "--from")
             options.from = value();
+        else if (arg == "--password-file")
+            options.passwordFile = value();
         else if (arg == "--promote")
             options.promote = true;
         else if (arg == "--promote-form")
@@ -122,8 +135,8 @@ Options parse(const std::vector<std::string>& args)
     }
     if (options.upload && (!options.user || !options.dir))
         throw UsageError{"--upload needs --user and --dir"};
-    if (!options.upload && (options.user || options.dir || options.hostingClient || options.from))
-        throw UsageError{"--user, --dir, --hosting-client and --from go with --upload"};
+    if (!options.upload && (options.user || options.dir || options.hostingClient || options.from || options.passwordFile))
+        throw UsageError{"--user, --dir, --hosting-client, --from and --password-file go with --upload"};
     if (options.promoteForm && !options.promote)
         throw UsageError{"--promote-form goes with --promote"};
     return options;
@@ -230,7 +243,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     const std::filesystem::path uploadFolder = options.from ? std::filesystem::path(*options.from) : outputFolder;
     std::optional<UploadForm> upload;
     if (options.upload) {
-        const UploadCommand command{*options.upload, *options.user, *options.dir, options.hostingClient};
+        const UploadCommand command{*options.upload, *options.user, *options.dir, options.hostingClient,
+                                    options.passwordFile};
         std::string why;
         if (const std::optional<std::string> password = uploadPassword(command, err, why))
             upload = makeUploadForm(command, *password, why);

@@ -8,11 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <tuple>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +25,8 @@ namespace {
 
 // A promotion form file is a few hundred bytes; anything past this is not one.
 constexpr std::size_t kMaxFormBytes = 1u << 20;
+// A password file holds one line.
+constexpr std::size_t kMaxPasswordFileBytes = 64u << 10;
 
 // A text from the command line, the environment or a form file in the record's code page.
 std::optional<std::string> toCodePage(const std::string& utf8)
@@ -74,8 +80,41 @@ std::string readPasswordWithoutEcho(const std::string& prompt, std::ostream& err
 
 } // namespace
 
+namespace {
+
+// A password file is a secret: a plain file only its owner may read or write.
+std::optional<std::string> readPasswordFile(const std::string& path, std::string& why)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        why = "--password-file " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = "--password-file " + path + ": not a plain file";
+        return std::nullopt;
+    }
+    if ((status.st_mode & 077) != 0) {
+        why = "--password-file " + path + ": others may read or write it; make it private (chmod 600)";
+        return std::nullopt;
+    }
+    const FileContent content = readWholeFile(path, kMaxPasswordFileBytes);
+    if (!content.ok()) {
+        why = "--password-file " + path + ": " + content.reason();
+        return std::nullopt;
+    }
+    std::string password = content.bytes.substr(0, content.bytes.find('\n'));
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return password;
+}
+
+} // namespace
+
 std::optional<std::string> uploadPassword(const UploadCommand& command, std::ostream& err, std::string& why)
 {
+    if (command.passwordFile)
+        return readPasswordFile(*command.passwordFile, why);
     if (const char* password = std::getenv("VELMORA_FTP_PASSWORD"))
         return std::string(password);
     if (!isatty(STDIN_FILENO)) {
@@ -103,6 +142,10 @@ std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std
         *text = std::move(*converted);
     }
     form.hostingClient = command.hostingClient;
+    if (const std::string problem = checkUploadForm(form); !problem.empty()) {
+        why = "--upload: " + problem;
+        return std::nullopt;
+    }
     return form;
 }
 
@@ -187,15 +230,30 @@ int runPromote(const PromotionForm& form, const std::filesystem::path& workFolde
     steps.workFolder = workFolder;
     steps.network = network;
     steps.targetDone = [&out](const TargetOutcome& outcome) {
-        const PromotionTarget& target = *outcome.target;
-        out << targetName(target) << ": " << (outcome.success ? target.successText : target.failureText) << " ("
-            << (outcome.status.empty() ? std::string("no status") : "status " + outcome.status) << ")\n";
+        out << targetName(*outcome.target) << ": " << outcome.rowText();
+        if (!outcome.standIn)
+            out << " (" << (outcome.status.empty() ? std::string("no status") : "status " + outcome.status) << ")";
+        out << "\n";
     };
     ProgressBar bar;
+    PromotionReport report;
     try {
-        promoteSite(form, bar, PublishView{}, steps);
+        report = promoteSite(form, bar, PublishView{}, steps);
     } catch (const CInternetException& e) {
         err << "velmora-build: the promotion stopped: " << e.description() << " (result.html keeps the rows so far)\n";
+        return 1;
+    }
+    if (!report.reportWritten) {
+        err << "velmora-build: result.html could not be written: " << report.reportProblem << "\n";
+        return 1;
+    }
+    const auto& outcomes = report.outcomes;
+    if (!outcomes.empty() && std::none_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.success; })) {
+        const bool noneAsked = std::all_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.standIn; });
+        err << "velmora-build: "
+            << (noneAsked ? "nothing was sent: every service is a stand-in (--connect-to says where a real one is)"
+                          : "no service took the submission")
+            << " (the report is in result.html)\n";
         return 1;
     }
     out << "The report is in result.html.\n";

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,6 +42,32 @@ long wholeSeconds(std::chrono::milliseconds duration);
 // Milliseconds for libcurl's limits, at least one.
 long millis(std::chrono::milliseconds duration);
 
+// TLS on every connection of the handle (explicit for FTP: AUTH TLS, then protected data
+// connections), the server's certificate and name verified against the system's CA store, or
+// against the PEM file that VELMORA_CA_FILE names instead of it. Nothing turns this off.
+void requireTls(CURL* curl);
+
+// A server's text for a report line: every control character (and DEL) as \xNN.
+std::string printable(std::string_view text);
+
+// The header callback of an FTP handle: keeps the server's last error reply (a 4xx or 5xx line)
+// in Handle::lastErrorReply, which is cleared before each request.
+std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void* handle);
+
+// Whether the text holds a control character (below 0x20, or DEL).
+bool hasControlCharacter(std::string_view text);
+
+// The progress callback of an FTP handle: asks Handle::abort.
+int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+// Why a login failed, in words for the user: what kind of failure, the server's own answer
+// (`reply`) where it gave one, and for TLS failures libcurl's description of the refusal
+// (`detail`, its error buffer).
+std::string loginFailure(CURLcode code, const std::string& reply, const char* detail);
+
+// A write callback that drops what it is given.
+std::size_t discard(char* data, std::size_t size, std::size_t count, void* user);
+
 // libcurl's global initialisation, done once.
 CURLcode initialiseCurl();
 
@@ -58,6 +85,11 @@ namespace detail {
 struct Handle {
     CURL* curl = nullptr;
     std::string host;
+    std::string ftpBase;  // "ftp://host:port" of an FTP connection
+    bool passive = false; // an FTP connection that went over to passive mode
+    bool tls = false;     // an FTPS connection
+    std::function<bool()> abort;  // asked during transfers; true stops them
+    std::string lastErrorReply;   // the server's last 4xx/5xx line, made printable
     std::string agent;
     Settings settings;
     Slist connectTo;

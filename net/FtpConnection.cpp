@@ -34,35 +34,27 @@ std::string ftpUrlPath(std::string_view remote)
     return net::percentEncode(remote, isFtpPathByte);
 }
 
-// Keeps the server's last error reply (a 4xx or 5xx line) seen during a transfer; libcurl
-// hands FTP replies to the header callback.
-std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void* user)
+// The temporary name a file is stored under, beside its live name.
+std::string temporaryName(std::string_view remote)
 {
-    const std::size_t bytes = size * count;
-    std::string_view line(data, bytes);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.remove_suffix(1);
-    if (line.size() >= 3 && (line[0] == '4' || line[0] == '5'))
-        static_cast<std::string*>(user)->assign(line);
-    return bytes;
+    return std::string(remote) + ".velmora-part";
 }
 
-// Sends the open file to `url` over the handle's logged-in control connection; the server's
-// last error reply lands in `errorReply`. Throws CInternetException when an option is refused.
-CURLcode store(CURL* curl, const std::string& url, std::FILE* file, std::uintmax_t size, std::string& errorReply)
+bool isTimeout(CURLcode result)
 {
-    net::setOption(curl, CURLOPT_URL, url.c_str());
-    net::setOption(curl, CURLOPT_NOBODY, 0L);
-    net::setOption(curl, CURLOPT_UPLOAD, 1L);
-    net::setOption(curl, CURLOPT_READDATA, file);
-    net::setOption(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    net::setOption(curl, CURLOPT_HEADERFUNCTION, keepErrorReply);
-    net::setOption(curl, CURLOPT_HEADERDATA, &errorReply);
-    const CURLcode result = curl_easy_perform(curl);
-    net::setOption(curl, CURLOPT_READDATA, nullptr);
-    net::setOption(curl, CURLOPT_HEADERFUNCTION, nullptr);
-    net::setOption(curl, CURLOPT_HEADERDATA, nullptr);
-    return result;
+    return result == CURLE_OPERATION_TIMEDOUT;
+}
+
+// The server cannot make or was not let make the active-mode data connection: PORT/EPRT
+// refused, "425 Can't open data connection", or nothing within the wait. Over TLS also a data
+// connection that breaks at once: libcurl 7.88 cannot protect an active-mode data connection
+// (it fails with "sa_addr inet_ntop() failed"), where passive mode works.
+bool activeModeFailed(CURLcode result, long reply, bool tls)
+{
+    if (tls && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_SSL_CONNECT_ERROR))
+        return true;
+    return result == CURLE_FTP_PORT_FAILED || result == CURLE_FTP_ACCEPT_FAILED ||
+           result == CURLE_FTP_ACCEPT_TIMEOUT || reply == 425;
 }
 
 } // namespace
@@ -93,8 +85,8 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
     // A path that names no file, or would smuggle a second command onto the control line.
     if (remote.empty() || remote.back() == '/')
         return failed(Outcome::BadRemoteName, "the remote name names no file");
-    if (std::any_of(remote.begin(), remote.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
-        return failed(Outcome::BadRemoteName, "the remote name holds a line break");
+    if (net::hasControlCharacter(remote))
+        return failed(Outcome::BadRemoteName, "the remote name holds a control character (such as a line break)");
 
     std::error_code error;
     if (!std::filesystem::is_regular_file(local, error))
@@ -106,26 +98,128 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
     if (!file)
         return failed(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
 
-    CURL* curl = handle_->curl;
-    std::string errorReply;
-    CURLcode result = CURLE_OK;
     try {
-        result = store(curl, "ftp://" + handle_->host + "/" + ftpUrlPath(remote), file.get(), size, errorReply);
+        return storeThenRename(file.get(), static_cast<std::int64_t>(size), remote);
     } catch (const CInternetException& e) {
         return PutResult{Outcome::Refused, "the transfer could not be prepared (" + e.description() + ")", e.code()};
     }
+}
+
+PutResult FtpConnection::storeThenRename(std::FILE* file, std::int64_t size, std::string_view remote)
+{
+    using Outcome = PutResult::Outcome;
+    const std::string temporary = temporaryName(remote);
+    PutResult result = store(file, size, temporary);
+    if (result) {
+        const std::int64_t arrived = remoteSize(temporary);
+        if (arrived >= 0 && arrived != size)
+            result = PutResult{Outcome::Refused, "only " + std::to_string(arrived) + " of its " + std::to_string(size) +
+                                                     " bytes arrived"};
+    }
+    // Renaming over the live name replaces it in one step on the servers this was tried with
+    // (vsftpd, ProFTPD, pyftpdlib, Pure-FTPd: they rename(2)). A server that refuses to rename
+    // over an existing file keeps the old live file; the file is reported as not sent.
+    if (result)
+        result = command({"RNFR " + temporary, "RNTO " + std::string(remote)}, "it could not be renamed into place");
+    // Cleaning up: "*" lets libcurl take a refusal (no such file) without ending the login.
+    if (!result && result.outcome != Outcome::Cancelled && result.outcome != Outcome::TimedOut)
+        command({"*DELE " + temporary}, {});
+    return result;
+}
+
+PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::string& remote)
+{
+    CURL* curl = handle_->curl;
+    const std::string url = handle_->ftpBase + "/" + ftpUrlPath(remote);
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 0L);
+    net::setOption(curl, CURLOPT_UPLOAD, 1L);
+    net::setOption(curl, CURLOPT_READDATA, file);
+    net::setOption(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    CURLcode result = CURLE_OK;
+    long reply = 0;
+    for (;;) {
+        std::rewind(file);
+        handle_->lastErrorReply.clear();
+        result = curl_easy_perform(curl);
+        reply = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+        if (result == CURLE_OK || handle_->passive || !activeModeFailed(result, reply, handle_->tls))
+            break;
+        // Active mode cannot work here (a router in the way, or a server that refuses it):
+        // this file again, and every later one, in passive mode.
+        handle_->passive = true;
+        net::setOption(curl, CURLOPT_FTPPORT, nullptr);
+        // A broken protected data connection leaves the control connection unusable: the
+        // retry logs in afresh.
+        net::setOption(curl, CURLOPT_FRESH_CONNECT, handle_->tls ? 1L : 0L);
+    }
+    net::setOption(curl, CURLOPT_FRESH_CONNECT, 0L);
+    net::setOption(curl, CURLOPT_UPLOAD, 0L);
+    net::setOption(curl, CURLOPT_READDATA, nullptr);
     if (result == CURLE_OK)
         return {};
 
     // The server's own words when it refused the file; otherwise libcurl's description of the
     // code (its error buffer may keep an earlier, unrelated message).
-    PutResult refused{Outcome::Refused, {}, static_cast<int>(result)};
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &refused.serverReply);
-    if (!errorReply.empty())
-        refused.reason = "the server answered \"" + errorReply + "\"";
+    using Outcome = PutResult::Outcome;
+    const Outcome outcome = result == CURLE_ABORTED_BY_CALLBACK ? Outcome::Cancelled
+                            : isTimeout(result)                 ? Outcome::TimedOut
+                                                                : Outcome::Refused;
+    PutResult refused{outcome, {}, static_cast<int>(result), reply};
+    if (outcome == Outcome::Cancelled)
+        refused.reason = "the upload was cancelled";
+    else if (!handle_->lastErrorReply.empty())
+        refused.reason = "the server answered \"" + handle_->lastErrorReply + "\"";
     else
         refused.reason = std::string("the transfer broke off (") + curl_easy_strerror(result) + ")";
     return refused;
+}
+
+std::int64_t FtpConnection::remoteSize(const std::string& remote)
+{
+    CURL* curl = handle_->curl;
+    const std::string url = handle_->ftpBase + "/" + ftpUrlPath(remote);
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 1L);
+    handle_->lastErrorReply.clear();
+    curl_off_t length = -1;
+    if (curl_easy_perform(curl) != CURLE_OK ||
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        return -1;
+    return length;
+}
+
+PutResult FtpConnection::command(const std::vector<std::string>& lines, const std::string& failure)
+{
+    CURL* curl = handle_->curl;
+    net::Slist quote;
+    for (const std::string& line : lines)
+        net::append(quote, line);
+    const std::string url = handle_->ftpBase + "/";
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 1L);
+    net::setOption(curl, CURLOPT_QUOTE, quote.get());
+    handle_->lastErrorReply.clear();
+    const CURLcode result = curl_easy_perform(curl);
+    net::setOption(curl, CURLOPT_QUOTE, nullptr);
+    if (result == CURLE_OK)
+        return {};
+    PutResult refused{PutResult::Outcome::Refused, failure, static_cast<int>(result)};
+    if (!handle_->lastErrorReply.empty())
+        refused.reason += " (the server answered \"" + handle_->lastErrorReply + "\")";
+    return refused;
+}
+
+bool FtpConnection::passive() const
+{
+    return handle_ && handle_->passive;
+}
+
+void FtpConnection::SetAbortCheck(std::function<bool()> abort)
+{
+    if (handle_)
+        handle_->abort = std::move(abort);
 }
 
 void FtpConnection::CloseConnection() noexcept

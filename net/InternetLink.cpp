@@ -2,6 +2,7 @@
 
 #include "net/CurlHandle.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace velmora {
@@ -38,7 +39,19 @@ void InternetLink::OpenSession(std::string_view agent)
 
 FtpConnection InternetLink::ConnectFtp(std::string_view server, std::string_view user, std::string_view password)
 {
-    std::shared_ptr<Handle> handle = newHandle(server);
+    return ConnectFtp(FtpEndpoint{std::string(server)}, user, password);
+}
+
+FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_view user, std::string_view password)
+{
+    // A line break here would end the USER or PASS command and start another one.
+    if (net::hasControlCharacter(user) || net::hasControlCharacter(password))
+        throw CInternetException(CURLE_LOGIN_DENIED, "The user name or password holds a control character (such as a "
+                                                     "line break); nothing was sent.");
+    std::shared_ptr<Handle> handle = newHandle(endpoint.host);
+    if (endpoint.port < 1 || endpoint.port > 65535)
+        net::fail(CURLE_URL_MALFORMAT);
+    handle->ftpBase = "ftp://" + handle->host + ":" + std::to_string(endpoint.port);
     CURL* curl = handle->curl;
     const net::Settings& limits = handle->settings;
     handle->applyCommon();
@@ -48,24 +61,40 @@ FtpConnection InternetLink::ConnectFtp(std::string_view server, std::string_view
         net::setOption(curl, CURLOPT_USERNAME, userText.c_str());
         net::setOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
     }
+    handle->tls = endpoint.tls;
+    if (endpoint.tls)
+        net::requireTls(curl);
     net::setOption(curl, CURLOPT_FTPPORT, "-");
     net::setOption(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     // The remote path goes whole into STOR: no change of folder, so the server resolves it
-    // exactly as given.
+    // exactly as given, dot segments included (libcurl would resolve them itself, and lose a
+    // leading "/" on the way).
     net::setOption(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    net::setOption(curl, CURLOPT_PATH_AS_IS, 1L);
     net::setOption(curl, CURLOPT_TRANSFERTEXT, 0L);
-    net::setOption(curl, CURLOPT_ACCEPTTIMEOUT_MS, net::millis(limits.stallTimeout));
+    net::setOption(curl, CURLOPT_ACCEPTTIMEOUT_MS, net::millis(std::min(limits.activeWait, limits.stallTimeout)));
     net::setOption(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
     net::setOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     net::setOption(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
+    // Nothing is downloaded; the size check's "Content-Length" lines must not reach stdout.
+    net::setOption(curl, CURLOPT_WRITEFUNCTION, net::discard);
+    net::setOption(curl, CURLOPT_HEADERFUNCTION, net::keepErrorReply);
+    net::setOption(curl, CURLOPT_HEADERDATA, handle.get());
+    net::setOption(curl, CURLOPT_NOPROGRESS, 0L);
+    net::setOption(curl, CURLOPT_XFERINFOFUNCTION, net::askAbort);
+    net::setOption(curl, CURLOPT_XFERINFODATA, handle.get());
+    char tlsError[CURL_ERROR_SIZE] = {};
+    net::setOption(curl, CURLOPT_ERRORBUFFER, tlsError);
 
     // Log in now, without a transfer, so a bad server or login fails here; the control
     // connection stays in the handle for the files.
-    const std::string url = "ftp://" + handle->host + "/";
+    const std::string url = handle->ftpBase + "/";
     net::setOption(curl, CURLOPT_URL, url.c_str());
     net::setOption(curl, CURLOPT_NOBODY, 1L);
-    if (const CURLcode result = curl_easy_perform(curl); result != CURLE_OK)
-        net::fail(result);
+    const CURLcode result = curl_easy_perform(curl);
+    net::setOption(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (result != CURLE_OK)
+        throw CInternetException(result, net::loginFailure(result, handle->lastErrorReply, tlsError));
     return FtpConnection(std::move(handle));
 }
 

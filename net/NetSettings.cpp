@@ -72,6 +72,14 @@ bool isValidConnectTo(std::string_view entry)
     return (parts[0].empty() || isHostName(parts[0])) && (parts[2].empty() || isHostName(parts[2]));
 }
 
+bool isRedirected(const Settings& settings, std::string_view host, int port)
+{
+    return std::any_of(settings.connectTo().begin(), settings.connectTo().end(), [&](const std::string& entry) {
+        const auto parts = splitHostPorts(entry);
+        return parts.size() == 4 && (parts[0].empty() || parts[0] == host) && parts[1] == std::to_string(port);
+    });
+}
+
 void Settings::addConnectTo(const std::string& entry)
 {
     if (!isValidConnectTo(entry))

@@ -21,6 +21,9 @@ struct Settings {
     // An FTP transfer or command reply that makes no progress for this long is given up
     // (whole seconds; anything below one second counts as one).
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(60);
+    // How long an active-mode FTP transfer waits for the server's data connection before the
+    // file is sent again in passive mode (a router that blocks active mode never lets it in).
+    std::chrono::milliseconds activeWait = std::chrono::seconds(5);
     // The largest HTTP reply body kept; a longer reply fails its request.
     std::size_t maxReplyBytes = std::size_t{16} * 1024 * 1024;
     // When set, a transfer ends at once (CURLE_ABORTED_BY_CALLBACK) once the flag turns true:
@@ -39,6 +42,10 @@ struct Settings {
 private:
     std::vector<std::string> connectTo_;
 };
+
+// Whether a connect-to entry of `settings` sends connections for `host`:`port` elsewhere (an
+// entry with an empty HOST counts for every host).
+bool isRedirected(const Settings& settings, std::string_view host, int port);
 
 // Whether `entry` has the connect-to form above: four ':'-separated parts (':' inside
 // brackets does not separate), both ports decimal numbers from 1 to 65535.

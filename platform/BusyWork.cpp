@@ -4,9 +4,12 @@
 
 #include "platform/Text.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QWindow>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -78,13 +81,30 @@ public:
             return false;
         if (open && isPartOfOpen(watched))
             return false;
+        if (watch && watch->cancel && asksToCancel(watched, event))
+            watch->cancel();
         event->ignore();
         return true;
     }
 
     QWidget* open = nullptr;
+    const CancelWatch* watch = nullptr;
 
 private:
+    // Escape in the watched window, or a whole click on its button.
+    bool asksToCancel(QObject* target, QEvent* event) const
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            auto* widget = qobject_cast<QWidget*>(target);
+            return watch->window && widget && widget->window() == watch->window;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && watch->button && target == watch->button) {
+            auto* release = static_cast<QMouseEvent*>(event);
+            return release->button() == Qt::LeftButton && watch->button->rect().contains(release->position().toPoint());
+        }
+        return false;
+    }
+
     // The open window, one of its widgets, or the platform window that delivers its input.
     bool isPartOfOpen(QObject* watched) const
     {
@@ -161,7 +181,7 @@ void runBlockingWork(const std::function<void()>& work, const WaitNotice& notice
     runBlockingWork(work);
 }
 
-void runBlockingWork(const std::function<void()>& work)
+void runBlockingWork(const std::function<void()>& work, const CancelWatch& watch)
 {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     BlockingState& blocking = state();
@@ -169,14 +189,17 @@ void runBlockingWork(const std::function<void()>& work)
         blocking.stepError = nullptr;
         qApp->installEventFilter(&blocking.blocker);
     }
+    const CancelWatch* outerWatch = std::exchange(blocking.blocker.watch, watch.cancel ? &watch : nullptr);
     struct Leave {
         BlockingState& blocking;
+        const CancelWatch* outerWatch;
         ~Leave()
         {
+            blocking.blocker.watch = outerWatch;
             if (--blocking.depth == 0)
                 qApp->removeEventFilter(&blocking.blocker);
         }
-    } leave{blocking};
+    } leave{blocking, outerWatch};
 
     QEventLoop loop;
     std::exception_ptr workError;

@@ -4,7 +4,9 @@
 #include "net/InternetLink.h"
 #include "net/PercentEncode.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace velmora {
@@ -158,23 +160,48 @@ constexpr std::string_view kReportFooter[] = {"</table>", "</div>", "</body>", "
 // what was written before it; silent when the file could not be created.
 class ReportFile {
 public:
-    explicit ReportFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "wb")) {}
+    explicit ReportFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "wb"))
+    {
+        if (!file_)
+            problem_ = std::strerror(errno);
+    }
     void write(std::string_view piece)
     {
         if (file_ && !piece.empty()) {
-            std::fwrite(piece.data(), 1, piece.size(), file_.get());
-            std::fflush(file_.get());
+            if (std::fwrite(piece.data(), 1, piece.size(), file_.get()) != piece.size() || std::fflush(file_.get()) != 0)
+                keepProblem();
         }
+    }
+    // Closes the file; the first problem of the whole report, empty when none.
+    const std::string& finish()
+    {
+        if (file_ && std::fclose(file_.release()) != 0)
+            keepProblem();
+        return problem_;
     }
 
 private:
+    void keepProblem()
+    {
+        if (problem_.empty())
+            problem_ = std::strerror(errno);
+    }
+
     UniqueFile file_;
+    std::string problem_;
 };
+
+// Every target is asked on the default HTTP port.
+constexpr int kHttpPort = 80;
 
 TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& encoded, const net::Settings& network)
 {
     TargetOutcome outcome;
     outcome.target = &target;
+    if (!net::isRedirected(network, target.host, kHttpPort)) {
+        outcome.standIn = true;
+        return outcome;
+    }
     InternetLink link(network);
     link.OpenSession();
     for (std::size_t post = 0; post < target.paths.size(); ++post) {
@@ -216,6 +243,13 @@ constinit const std::array<PromotionTarget, 10> promotionTargets = {{
      kNewsletterPaths, newsletterBody, kSuccess, "Your attempt to subscribe failed. Please try again!", 10},
 }};
 
+std::string_view TargetOutcome::rowText() const
+{
+    if (standIn)
+        return kPromotionStandIn;
+    return success ? target->successText : target->failureText;
+}
+
 std::string_view targetName(const PromotionTarget& target)
 {
     std::string_view name = target.labelCell;
@@ -227,8 +261,9 @@ std::string_view targetName(const PromotionTarget& target)
     return name;
 }
 
-void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view, const PromoteSteps& steps)
+PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view, const PromoteSteps& steps)
 {
+    PromotionReport result;
     const PromotionForm encoded{formEncode(form.formName),     formEncode(form.formEmail),
                                 formEncode(form.formUrl),      formEncode(form.formTitle),
                                 formEncode(form.formDescription), formEncode(form.formKeyword1),
@@ -242,10 +277,10 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
             report.write(piece);
         for (const PromotionTarget& target : promotionTargets) {
             if (steps.checked.*target.choice) {
-                const TargetOutcome outcome = runTarget(target, encoded, steps.network);
-                for (const std::string_view piece :
-                     {std::string_view("<tr>"), target.labelCell, std::string_view("<td width=50%>"),
-                      outcome.success ? target.successText : target.failureText, std::string_view("</td></tr>")})
+                const TargetOutcome& outcome = result.outcomes.emplace_back(runTarget(target, encoded, steps.network));
+                for (const std::string_view piece : {std::string_view("<tr>"), target.labelCell,
+                                                     std::string_view("<td width=50%>"), outcome.rowText(),
+                                                     std::string_view("</td></tr>")})
                     report.write(piece);
                 if (steps.targetDone)
                     steps.targetDone(outcome);
@@ -259,9 +294,12 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
         view.progress(bar);
         for (const std::string_view piece : kReportFooter)
             report.write(piece);
+        result.reportProblem = report.finish();
+        result.reportWritten = result.reportProblem.empty();
     });
     if (steps.openReport)
         steps.openReport(reportPath.string());
+    return result;
 }
 
 } // namespace velmora

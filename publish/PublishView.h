@@ -47,6 +47,13 @@ struct PublishView {
     // Shows a message and returns once it is dismissed. Called outside the network work.
     std::function<void(const Notice&)> showNotice;
 
+    // Whether the user asked to stop the running work (Cancel or Escape in the dialog). Called
+    // from within the network work; unset, never.
+    std::function<bool()> cancelRequested;
+    // What is on its way now ("index.html"), or empty when nothing is. Called from within the
+    // network work.
+    std::function<void(const std::string&)> showActivity;
+
     void runNetwork(const std::function<void()>& work) const
     {
         if (runNetworkWork)
@@ -58,6 +65,12 @@ struct PublishView {
     {
         if (showProgress)
             showProgress(bar);
+    }
+    bool cancelled() const { return cancelRequested && cancelRequested(); }
+    void activity(const std::string& what) const
+    {
+        if (showActivity)
+            showActivity(what);
     }
     void notify(const Notice& notice) const
     {

@@ -1,7 +1,12 @@
 #include "publish/UploadSite.h"
 
+#include "base/CharClass.h"
+#include "base/FileUtil.h"
+#include "model/Cp1252.h"
 #include "net/InternetLink.h"
+#include "publish/UploadTarget.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 
@@ -22,67 +27,176 @@ bool UploadReport::successful() const
 
 Notice UploadReport::notice() const
 {
-    if (!contacted)
-        return {std::string(kUploadNotContacted), std::string(kUploadErrorCaption), NoticeIcon::None};
+    if (!refusal.empty())
+        return {refusal, std::string(kUploadErrorCaption), NoticeIcon::None};
+    if (!contacted) {
+        std::string text(kUploadNotContacted);
+        if (!whyNotContacted.empty())
+            text += "\r\n" + whyNotContacted;
+        return {text, std::string(kUploadErrorCaption), NoticeIcon::None};
+    }
+    const std::string passiveNote = passive ? "\r\n" + std::string(kUploadWentPassive) : std::string();
     if (successful())
-        return {std::string(kUploadSuccessful), {}, NoticeIcon::Warning};
+        return {std::string(kUploadSuccessful) + passiveNote, {}, NoticeIcon::Warning};
     std::string text(kUploadIncomplete);
     for (const UploadedFile& file : files) {
         if (file.status == UploadedFile::Status::Failed)
             text += "\r\n" + std::string(file.entry->local) + " (to " + file.remote + "): " + file.reason;
     }
-    return {text, std::string(kUploadErrorCaption), NoticeIcon::None};
+    return {text + passiveNote, std::string(kUploadErrorCaption), NoticeIcon::None};
 }
 
 namespace {
 
-UploadedFile sendEntry(FtpConnection& ftp, const UploadEntry& entry, const UploadForm& form,
-                       const std::filesystem::path& folder)
+// Larger than any page the generator writes; a bigger file is read only this far.
+constexpr std::size_t kMaxPageBytes = std::size_t{4} * 1024 * 1024;
+
+bool isNameChar(char c)
 {
-    UploadedFile file;
-    file.entry = &entry;
-    file.local = folder / entry.local;
-    file.remote = remoteName(form.destinationDirectory, entry);
-    std::error_code error;
-    if (!std::filesystem::exists(file.local, error)) {
-        if (entry.kind == UploadEntry::Kind::Picture) {
+    return chars::isLetterOrDigit(c) || c == '.' || c == '_' || c == '-';
+}
+
+// The texts of the site's pages in the folder, to tell which pictures the site uses.
+std::vector<std::string> readPages(const std::filesystem::path& folder, bool hostingClient)
+{
+    std::vector<std::string> pages;
+    for (const UploadEntry& entry : uploadList) {
+        if (entry.kind == UploadEntry::Kind::Page && (!entry.hostingClientOnly || hostingClient))
+            pages.push_back(readWholeFile(folder / entry.local, kMaxPageBytes).bytes);
+    }
+    return pages;
+}
+
+// Whether a page names the picture as a whole file name ("src=home.gif", "src=\"mainpic\"").
+bool namedByAPage(const std::vector<std::string>& pages, std::string_view picture)
+{
+    for (const std::string& page : pages) {
+        for (std::size_t at = page.find(picture); at != std::string::npos; at = page.find(picture, at + 1)) {
+            const std::size_t end = at + picture.size();
+            const bool startsName = at == 0 || !isNameChar(page[at - 1]);
+            const bool endsName = end == page.size() || !isNameChar(page[end]);
+            if (startsName && endsName)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The connection for the target's scheme, logged in. User name, password and remote names go
+// out as UTF-8, as servers expect them (RFC 2640).
+FtpConnection connectTarget(InternetLink& link, const UploadTarget& target, const UploadForm& form)
+{
+    switch (target.scheme) {
+    case UploadScheme::Ftp:
+    case UploadScheme::Ftps:
+        return link.ConnectFtp(FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps},
+                               cp1252::toUtf8(form.user), cp1252::toUtf8(form.password));
+    case UploadScheme::Sftp:
+        break;
+    }
+    constexpr int kUnsupportedProtocol = 1;  // libcurl's CURLE_UNSUPPORTED_PROTOCOL
+    throw CInternetException(kUnsupportedProtocol, "SFTP uploads are not available yet.");
+}
+
+} // namespace
+
+std::string checkUploadForm(const UploadForm& form)
+{
+    std::string why;
+    if (!parseUploadTarget(form.server, why))
+        return why;
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"user name", &form.user}, {"password", &form.password}, {"Destination Directory", &form.destinationDirectory}};
+    for (const auto& [what, text] : texts) {
+        if (std::any_of(text->begin(), text->end(), chars::isControl))
+            return std::string("The ") + what + " holds a control character (such as a line break); nothing was sent.";
+    }
+    return {};
+}
+
+namespace {
+
+// The run has stopped (the server stopped answering, or Cancel): why the rest is not sent.
+std::string stopReason(const PutResult& result)
+{
+    if (result.outcome == PutResult::Outcome::Cancelled)
+        return "not sent: the upload was cancelled";
+    if (result.outcome == PutResult::Outcome::TimedOut)
+        return "not sent: the server stopped answering";
+    return {};
+}
+
+struct Sender {
+    FtpConnection& ftp;
+    const UploadForm& form;
+    const std::filesystem::path& folder;
+    const std::vector<std::string>& pages;
+    std::string stopped;  // set once the run stops; every later file fails with it
+
+    UploadedFile send(const UploadEntry& entry)
+    {
+        UploadedFile file;
+        file.entry = &entry;
+        file.local = folder / entry.local;
+        file.remote = remoteName(form.destinationDirectory, entry);
+        const auto fail = [&file](std::string reason) {
+            file.status = UploadedFile::Status::Failed;
+            file.reason = std::move(reason);
+            return file;
+        };
+        if (!stopped.empty())
+            return fail(stopped);
+        std::error_code error;
+        if (!std::filesystem::exists(file.local, error)) {
+            if (entry.kind == UploadEntry::Kind::Page)
+                return fail("it is not in the output folder");
+            if (namedByAPage(pages, entry.local))
+                return fail("it is not in the output folder, and a page of the site shows it");
             file.status = UploadedFile::Status::Skipped;
             file.reason = "not in the output folder, not part of this site";
-        } else {
-            file.status = UploadedFile::Status::Failed;
-            file.reason = "it is not in the output folder";
+            return file;
         }
-        return file;
+        PutResult result = ftp.PutFile(file.local, cp1252::toUtf8(file.remote));
+        if (result)
+            return file;
+        stopped = stopReason(result);
+        return fail(std::move(result.reason));
     }
-    PutResult result = ftp.PutFile(file.local, file.remote);
-    if (!result) {
-        file.status = UploadedFile::Status::Failed;
-        file.reason = std::move(result.reason);
-    }
-    return file;
-}
+};
 
 } // namespace
 
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps)
 {
     UploadReport report;
+    report.refusal = checkUploadForm(form);
+    if (!report.refusal.empty()) {
+        view.notify(report.notice());
+        return report;
+    }
+    const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
+    const std::vector<std::string> pages = readPages(steps.folder, form.hostingClient);
     InternetLink link(steps.network);
     std::optional<FtpConnection> ftp;
     view.runNetwork([&] {
         link.OpenSession(kUploadAgent);
         try {
-            ftp.emplace(link.ConnectFtp(form.server, form.user, form.password));
-        } catch (const CInternetException&) {
+            ftp.emplace(connectTarget(link, *target, form));
+        } catch (const CInternetException& e) {
+            report.whyNotContacted = e.description();
             return;
         }
+        ftp->SetAbortCheck([&view] { return view.cancelled(); });
         report.contacted = true;
         bar.advance(kUploadStepAfterLogin);
         view.progress(bar);
+        Sender sender{*ftp, form, steps.folder, pages, {}};
         for (const UploadEntry& entry : uploadList) {
             if (entry.hostingClientOnly && !form.hostingClient)
                 continue;
-            report.files.push_back(sendEntry(*ftp, entry, form, steps.folder));
+            if (sender.stopped.empty())
+                view.activity(std::string(entry.local));
+            report.files.push_back(sender.send(entry));
             if (steps.fileDone)
                 steps.fileDone(report.files.back());
             if (entry.progressStep > 0) {
@@ -90,6 +204,8 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
                 view.progress(bar);
             }
         }
+        report.passive = ftp->passive();
+        view.activity({});
         bar.advance(kUploadStepAtEnd);
         view.progress(bar);
         bar = kUploadBarAtEnd;

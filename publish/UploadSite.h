@@ -14,8 +14,9 @@
 
 namespace velmora {
 
-// One file of the upload. A page must arrive; a picture absent from the folder belongs to
-// another style (or no product picture was chosen) and is skipped.
+// One file of the upload. A page must arrive; a picture absent from the folder that no page
+// names belongs to another style (or no product picture was chosen) and is skipped, while one
+// that a page names must arrive too.
 struct UploadEntry {
     enum class Kind { Page, Picture };
     std::string_view local;        // name in the output folder
@@ -55,6 +56,8 @@ inline constexpr std::string_view kUploadSuccessful = "Upload Successful";
 inline constexpr std::string_view kUploadNotContacted =
     "Internet Congestion! The site could not be contacted.  Please try again.";
 inline constexpr std::string_view kUploadErrorCaption = "ERROR!";
+inline constexpr std::string_view kUploadWentPassive =
+    "The files went in passive mode: this computer could not be reached for active mode.";
 inline constexpr std::string_view kUploadIncomplete = "Upload Failed!  These files were not sent:";
 
 // What the user typed into the Upload Gateway, Windows-1252 bytes as they stand.
@@ -78,6 +81,9 @@ struct UploadedFile {
 
 struct UploadReport {
     bool contacted = false;            // the login went through
+    std::string refusal;               // what was typed wrong, found before anything connected
+    std::string whyNotContacted;       // the connection's failure, in words for the user
+    bool passive = false;              // the files went in passive mode
     std::vector<UploadedFile> files;   // the entries tried, in order
     bool successful() const;
     // The message box that ends the upload.
@@ -97,7 +103,13 @@ struct UploadSteps {
 // nothing added or removed.
 std::string remoteName(std::string_view destinationDirectory, const UploadEntry& entry);
 
-// Sends uploadList from steps.folder to the form's server and shows the outcome. The bar is
+// What the form holds that no upload can use (a server address that will not do, a control
+// character in the user name, password or folder), in a sentence for the user; empty when
+// nothing. uploadSite refuses such a form before anything connects.
+std::string checkUploadForm(const UploadForm& form);
+
+// Sends uploadList from steps.folder to the form's server (see UploadTarget.h for what the
+// server box may hold) and shows the outcome. The bar is
 // the dialog's, kept across uploads of one opening. An internet failure from the login on is
 // reported in the "could not be contacted" box; one from opening the session is thrown.
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps);

@@ -100,11 +100,19 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                      std::chrono::milliseconds limit = std::chrono::seconds(60));
 
-// How an FTP test server misbehaves, by file name (the last part of a STOR path).
+// How an FTP test server misbehaves, by file name (the last part of a STOR path, without the
+// upload's temporary ending ".velmora-part").
 struct FtpQuirks {
     std::vector<std::string> refuse = {};  // answered "553 Not allowed here."
     std::vector<std::string> drop = {};    // the connection closes after the first bytes
     std::vector<std::string> slow = {};    // taken only after 0.4 s
+    std::string refuseReply = {};          // the refusal's line instead of that one
+    std::vector<std::string> full = {};    // answered "552 Insufficient storage space."
+    std::vector<std::string> stall = {};   // never answered
+    // Active mode as usual, PORT/EPRT refused, or accepted without the data connection ever
+    // being made (a router that drops it).
+    enum class Active { Works, Refused, NeverConnects };
+    Active active = Active::Works;
 };
 
 // An FTP server (Debian's pyftpdlib run by the system's python3) with one user whose root is
@@ -128,6 +136,34 @@ private:
     std::filesystem::path root_;
     pid_t pid_ = -1;
     int stdinFd_ = -1;
+    int port_ = 0;
+};
+
+// An explicit-FTPS server (Debian's vsftpd, unprivileged on 127.0.0.1) whose certificate for
+// `certificateName` is signed by a CA the object makes; anonymous logins, which must use TLS
+// for the login and every data connection, start in root() and write below it (names
+// relative to it: unprivileged, vsftpd cannot make root() their "/"). otherCaFile() is a
+// second CA that signed nothing here.
+class FtpsTestServer {
+public:
+    explicit FtpsTestServer(std::string certificateName = "ftps.example.test");
+    ~FtpsTestServer();
+    FtpsTestServer(const FtpsTestServer&) = delete;
+    FtpsTestServer& operator=(const FtpsTestServer&) = delete;
+
+    int port() const { return port_; }
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path caFile() const { return dir_.path() / "ca.pem"; }
+    std::filesystem::path otherCaFile() const { return dir_.path() / "other-ca.pem"; }
+    // A connect-to entry that sends `host`:port() here.
+    std::string connectTo(std::string_view host) const;
+    // The server's log of commands and replies so far.
+    std::string log() const;
+
+private:
+    TempDir dir_;
+    std::filesystem::path root_;
+    pid_t pid_ = -1;
     int port_ = 0;
 };
 

@@ -70,7 +70,8 @@ void CUploadDlg::OnOK()
     UploadSteps steps;
     steps.folder = folder_;
     steps.network = network_;
-    uploadSite(form, bar_, dialogPublishView(*this, uploadId::progress), steps);
+    // Cancel and Escape end a running upload; the files sent so far are reported.
+    uploadSite(form, bar_, dialogPublishView(*this, uploadId::progress, uploadId::cancel), steps);
 }
 
 } // namespace velmora

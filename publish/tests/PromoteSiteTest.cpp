@@ -294,5 +294,32 @@ TEST_F(PromoteTest, EveryInputIsEncodedInTheBodiesAndLongInputIsNeverCut)
                                  std::string(5000, 'x') + "&Description=semi%3Bcolon+caf%E9&B1=Realease+The+Hounds!");
 }
 
+TEST_F(PromoteTest, AServiceNoConnectToEntryRedirectsIsNeitherLookedUpNorSentAndItsRowSaysSo)
+{
+    // Only SearchHound is redirected here; every other host stays a stand-in.
+    steps_.network.clearConnectTo();
+    steps_.network.addConnectTo("www.searchhound.example:80:127.0.0.1:" + std::to_string(server_.port()));
+    const PromotionReport result = promoteSite(initialForm(), bar_, view_, steps_);
+
+    const auto sent = posts();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].host, "www.searchhound.example");
+    ASSERT_EQ(result.outcomes.size(), promotionTargets.size());
+    for (const TargetOutcome& outcome : result.outcomes)
+        EXPECT_EQ(outcome.standIn, outcome.target->host != "www.searchhound.example") << targetName(*outcome.target);
+    const std::string text = report();
+    EXPECT_THAT(text, testing::HasSubstr("<tr><td width=50%>Lycos</td><td width=50%>Not sent: this service is a stand-in.</td></tr>"));
+    EXPECT_THAT(text, testing::HasSubstr("<tr><td width=50%>SearchHound</td><td width=50%>Attempt successful.</td></tr>"));
+    EXPECT_TRUE(result.reportWritten);
+}
+
+TEST_F(PromoteTest, AReportThatCannotBeWrittenIsToldToTheCaller)
+{
+    std::filesystem::create_directory(reportPath());  // a folder where the file should go
+    const PromotionReport result = promoteSite(initialForm(), bar_, view_, steps_);
+    EXPECT_FALSE(result.reportWritten);
+    EXPECT_EQ(result.reportProblem, "Is a directory");
+}
+
 } // namespace
 } // namespace velmora

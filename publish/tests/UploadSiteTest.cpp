@@ -2,6 +2,8 @@
 #include "net/InternetLink.h"
 #include "testsupport/NetTestKit.h"
 
+#include <atomic>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -40,14 +42,26 @@ struct RecordingView {
     }
 };
 
-std::vector<std::string> stores(const std::vector<std::string>& log)
+// The names the log's commands of one kind ("CMD STOR ", "CMD RNTO ") name, in order.
+std::vector<std::string> named(const std::vector<std::string>& log, std::string_view command)
 {
     std::vector<std::string> lines;
     for (const std::string& line : log) {
-        if (line.rfind("CMD STOR ", 0) == 0)
-            lines.push_back(line.substr(9));
+        if (line.starts_with(command))
+            lines.push_back(line.substr(command.size()));
     }
     return lines;
+}
+
+// The live names of the files stored, each under its temporary name.
+std::vector<std::string> stores(const std::vector<std::string>& log)
+{
+    std::vector<std::string> names = named(log, "CMD STOR ");
+    for (std::string& name : names) {
+        EXPECT_TRUE(name.ends_with(".velmora-part")) << name;
+        name = name.substr(0, name.rfind(".velmora-part"));
+    }
+    return names;
 }
 
 std::size_t countStartingWith(const std::vector<std::string>& log, std::string_view prefix)
@@ -122,6 +136,7 @@ TEST_F(UploadTest, EveryFileArrivesByteForByteInListOrderOverOneActiveLogin)
     }
     const auto log = server_.log();
     EXPECT_THAT(stores(log), ElementsAreArray(expected));
+    EXPECT_THAT(named(log, "CMD RNTO "), ElementsAreArray(expected));
     EXPECT_EQ(expected.front(), "/home/www/pages/index.html");
     EXPECT_EQ(expected.back(), "/home/www/pages/shop/saleslip.html");
     EXPECT_EQ(countStartingWith(log, "CMD USER"), 1u);
@@ -224,7 +239,7 @@ TEST_F(UploadTest, PicturesAbsentFromTheFolderAreSkippedButAMissingPageFails)
                                          "freq.html (to /home/www/pages/freq.html): it is not in the output folder");
 }
 
-TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
+TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBoxWithTheReason)
 {
     testkit::RefusingPort refusing;
     network_.addConnectTo("refused.example.test:21:127.0.0.1:" + std::to_string(refusing.port()));
@@ -232,11 +247,15 @@ TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
     struct Case {
         const char* name;
         UploadForm form;
+        std::string reason;  // the start of the line after the described text
     };
     const Case cases[] = {
-        {"wrong password", {kFtpHost, "bob", "wrong", "/home/www/pages", true}},
-        {"server refuses connections", {"refused.example.test", "bob", kPassword, "/home/www/pages", true}},
-        {"empty server", {"", "bob", kPassword, "/home/www/pages", true}},
+        {"wrong password", {kFtpHost, "bob", "wrong", "/home/www/pages", true},
+         "The server refused the login: the server answered \"530 Authentication failed.\""},
+        {"server refuses connections", {"refused.example.test", "bob", kPassword, "/home/www/pages", true},
+         "The server did not accept a connection: "},
+        {"name that does not resolve", {"no-such-host.invalid", "bob", kPassword, "/home/www/pages", true},
+         "No server of that name could be found: "},
     };
     for (const Case& c : cases) {
         recorder_ = {};
@@ -244,11 +263,43 @@ TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
         const UploadReport report = upload(c.form);
         EXPECT_FALSE(report.contacted) << c.name;
         EXPECT_THAT(report.files, IsEmpty()) << c.name;
-        EXPECT_THAT(recorder_.notices, ElementsAre(kNotContacted)) << c.name;
+        ASSERT_EQ(recorder_.notices.size(), 1u) << c.name;
+        EXPECT_EQ(recorder_.notices[0].caption, kNotContacted.caption) << c.name;
+        EXPECT_EQ(recorder_.notices[0].icon, kNotContacted.icon) << c.name;
+        EXPECT_THAT(recorder_.notices[0].text, testing::StartsWith(kNotContacted.text + "\r\n" + c.reason)) << c.name;
+        EXPECT_THAT(recorder_.notices[0].text, Not(HasSubstr(kPassword))) << c.name;
         EXPECT_THAT(recorder_.bars, IsEmpty()) << c.name;
         EXPECT_EQ(bar_, (ProgressBar{1, 150, 1})) << c.name;
     }
     EXPECT_THAT(stores(server_.log()), IsEmpty());
+}
+
+TEST_F(UploadTest, AServerAddressTypedWrongIsRefusedWithItsReasonBeforeAnythingConnects)
+{
+    const char* const typed[] = {"", "http://ftp.example.test", "ftp.example.test:99999",
+                                 "ftp.example.test\r\nDELE /home/www/pages/index.html"};
+    for (const char* server : typed) {
+        recorder_ = {};
+        const UploadReport report = upload({server, "bob", kPassword, "/home/www/pages", true});
+        EXPECT_FALSE(report.contacted) << server;
+        ASSERT_EQ(recorder_.notices.size(), 1u) << server;
+        EXPECT_EQ(recorder_.notices[0].text, report.refusal) << server;
+        EXPECT_EQ(recorder_.notices[0].caption, "ERROR!") << server;
+        EXPECT_THAT(recorder_.bars, IsEmpty()) << server;
+    }
+    EXPECT_THAT(server_.log(), IsEmpty());
+}
+
+TEST_F(UploadTest, TheSchemeAndPortTypedInTheServerBoxAreWhereTheUploadGoes)
+{
+    network_.clearConnectTo();
+    network_.addConnectTo(std::string(kFtpHost) + ":2121:127.0.0.1:" + std::to_string(server_.port()));
+    const std::string typed[] = {" ftp://ftp.example.test:2121/ ", "ftp.example.test:2121"};
+    for (const std::string& server : typed) {
+        fs::remove(remote("/home/www/pages/index.html"));
+        EXPECT_TRUE(upload({server, "bob", kPassword, "/home/www/pages", false}).successful()) << server;
+        EXPECT_EQ(testkit::readFile(remote("/home/www/pages/index.html")), contentOf("index.html")) << server;
+    }
 }
 
 class UploadRefusingTest : public UploadTest {
@@ -288,6 +339,313 @@ TEST_F(UploadDroppingTest, AConnectionCutMidFileIsAFailureAndTheFilesAfterItStil
     EXPECT_THAT(recorder_.notices[0].text, Not(HasSubstr("ordernow"))) << recorder_.notices[0].text;
     EXPECT_EQ(testkit::readFile(remote("/home/www/pages/ordernow.gif")), contentOf("ordernow.gif"));
     EXPECT_EQ(testkit::readFile(remote("/home/www/pages/shop/saleslip.html")), contentOf("saleslip.html"));
+}
+
+// Every live file on the server is either its old version or the new one, whole; no
+// temporary file is left behind.
+void expectOldOrNewAndNoLeftovers(const fs::path& root, const fs::path& folder)
+{
+    for (const UploadEntry& entry : uploadList) {
+        const fs::path live = root / "home/www/pages" / fs::path(entry.remoteSuffix).relative_path();
+        const std::string content = testkit::readFile(live);
+        EXPECT_TRUE(content == "old " + std::string(entry.local) || content == testkit::readFile(folder / entry.local))
+            << live;
+    }
+    for (const auto& item : fs::recursive_directory_iterator(root))
+        EXPECT_THAT(item.path().string(), Not(HasSubstr(".velmora-part")));
+}
+
+void writeOldSite(const fs::path& root)
+{
+    fs::create_directories(root / "home/www/pages/shop");
+    for (const UploadEntry& entry : uploadList)
+        testkit::writeFile(root / "home/www/pages" / fs::path(entry.remoteSuffix).relative_path(),
+                           "old " + std::string(entry.local));
+}
+
+struct BrokenServerCase {
+    const char* name;
+    testkit::FtpQuirks quirks;
+    const char* failed;   // the file named in the box
+    const char* because;  // the start of its reason
+};
+
+void PrintTo(const BrokenServerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UploadBrokenServerTest : public testing::TestWithParam<BrokenServerCase> {};
+
+TEST_P(UploadBrokenServerTest, EveryLiveFileIsOldOrNewAndWholeAndTheBoxNamesWhatWasNotSent)
+{
+    const BrokenServerCase& c = GetParam();
+    testkit::FtpTestServer server("bob", kPassword, c.quirks);
+    writeOldSite(server.root());
+    testkit::TempDir folder;
+    for (const UploadEntry& entry : uploadList)  // larger than one network read, so a cut lands mid-file
+        testkit::writeFile(folder / entry.local, std::string(256 * 1024, 'n') + std::string(entry.local));
+    ProgressBar bar;
+    RecordingView recorder;
+    UploadSteps steps;
+    steps.folder = folder.path();
+    steps.network.addConnectTo(server.connectTo(kFtpHost));
+    steps.network.stallTimeout = 5s;
+    const UploadReport report = uploadSite({kFtpHost, "bob", kPassword, "/home/www/pages", true}, bar, recorder.view(), steps);
+
+    EXPECT_FALSE(report.successful());
+    ASSERT_EQ(recorder.notices.size(), 1u);
+    EXPECT_THAT(recorder.notices[0].text,
+                testing::StartsWith(std::string("Upload Failed!  These files were not sent:\r\n") + c.failed +
+                                    " (to /home/www/pages/" + c.failed + "): " + c.because));
+    expectOldOrNewAndNoLeftovers(server.root(), folder.path());
+    EXPECT_EQ(testkit::readFile(server.root() / "home/www/pages" / c.failed), "old " + std::string(c.failed));
+    EXPECT_EQ(testkit::readFile(server.root() / "home/www/pages/ordernow.gif"), testkit::readFile(folder / "ordernow.gif"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UploadBrokenServerTest,
+    testing::Values(BrokenServerCase{"cut in the fifth file", {.drop = {"about.html"}}, "about.html", "the transfer broke off"},
+                    BrokenServerCase{"disk full", {.full = {"features.html"}}, "features.html",
+                                     "the server answered \"552 Insufficient storage space.\""}),
+    [](const auto& info) { return std::string(info.param.name[0] == 'c' ? "CutInTheFifthFile" : "DiskFull"); });
+
+class UploadPassiveTest : public UploadTest, public testing::WithParamInterface<testkit::FtpQuirks::Active> {
+protected:
+    UploadPassiveTest() : UploadTest(testkit::FtpQuirks{.active = GetParam()}) {}
+};
+
+TEST_P(UploadPassiveTest, WhenActiveModeCannotWorkEveryFileArrivesInPassiveModeAndTheBoxSaysSo)
+{
+    network_.activeWait = 300ms;
+    const UploadReport report = upload(form());
+
+    EXPECT_TRUE(report.successful());
+    EXPECT_TRUE(report.passive);
+    EXPECT_THAT(recorder_.notices,
+                ElementsAre(Notice{"Upload Successful\r\nThe files went in passive mode: this computer could not be "
+                                   "reached for active mode.",
+                                   "", NoticeIcon::Warning}));
+    for (const UploadEntry& entry : uploadList) {
+        const std::string name = "/home/www/pages" + std::string(entry.remoteSuffix);
+        EXPECT_EQ(testkit::readFile(remote(name)), contentOf(entry.local)) << name;
+    }
+    // Active mode is tried for the first file only.
+    const auto log = server_.log();
+    EXPECT_EQ(countStartingWith(log, "CMD EPRT") + countStartingWith(log, "CMD PORT"),
+              GetParam() == testkit::FtpQuirks::Active::Refused ? 2u : 1u);
+    EXPECT_EQ(countStartingWith(log, "CMD EPSV") + countStartingWith(log, "CMD PASV"), uploadList.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routers, UploadPassiveTest,
+                         testing::Values(testkit::FtpQuirks::Active::Refused, testkit::FtpQuirks::Active::NeverConnects),
+                         [](const auto& info) {
+                             return std::string(info.param == testkit::FtpQuirks::Active::Refused ? "PortRefused"
+                                                                                                  : "NoConnectionComes");
+                         });
+
+class UploadStallingTest : public UploadTest {
+protected:
+    UploadStallingTest() : UploadTest(testkit::FtpQuirks{.stall = {"freq.html"}}) {}
+};
+
+TEST_F(UploadStallingTest, AFileThatTimesOutStopsTheRunAndTheRestIsReportedNotSent)
+{
+    network_.stallTimeout = 1s;
+    const UploadReport report = upload(form());
+
+    EXPECT_FALSE(report.successful());
+    const auto log = server_.log();
+    EXPECT_EQ(countStartingWith(log, "STALL"), 1u);
+    EXPECT_THAT(stores(log), ElementsAre("/home/www/pages/index.html", "/home/www/pages/testimonials.html",
+                                         "/home/www/pages/freq.html"));
+    ASSERT_EQ(report.files.size(), uploadList.size());
+    EXPECT_EQ(report.files[1].status, UploadedFile::Status::Sent);
+    EXPECT_THAT(report.files[2].reason, HasSubstr("Timeout"));
+    for (std::size_t i = 3; i < report.files.size(); ++i)
+        EXPECT_EQ(report.files[i].reason, "not sent: the server stopped answering") << i;
+    ASSERT_EQ(recorder_.notices.size(), 1u);
+    EXPECT_THAT(recorder_.notices[0].text, HasSubstr("\r\nsaleslip.html (to /home/www/pages/shop/saleslip.html): not "
+                                                     "sent: the server stopped answering"));
+    EXPECT_EQ(recorder_.bars.back(), (ProgressBar{1, 150, 1}));
+}
+
+TEST_F(UploadTest, CancelEndsTheRunningUploadAndTheFilesSoFarAreReported)
+{
+    std::atomic<bool> cancel = false;
+    std::vector<std::string> activity;
+    PublishView view = recorder_.view();
+    view.cancelRequested = [&cancel] { return cancel.load(); };
+    view.showActivity = [&activity](const std::string& what) { activity.push_back(what); };
+    UploadSteps steps;
+    steps.folder = folder_.path();
+    steps.network = network_;
+    // Cancel is pressed while the third file is on its way.
+    testkit::writeFile(folder_ / "freq.html", std::string(4 * 1024 * 1024, 'f'));
+    steps.fileDone = [&](const UploadedFile& file) { cancel = cancel || file.entry->local == "testimonials.html"; };
+    const UploadReport report = uploadSite(form(), bar_, view, steps);
+
+    EXPECT_FALSE(report.successful());
+    ASSERT_EQ(report.files.size(), uploadList.size());
+    EXPECT_EQ(report.files[0].status, UploadedFile::Status::Sent);
+    EXPECT_EQ(report.files[1].status, UploadedFile::Status::Sent);
+    EXPECT_EQ(report.files[2].reason, "the upload was cancelled");
+    EXPECT_EQ(report.files[3].reason, "not sent: the upload was cancelled");
+    EXPECT_THAT(activity, ElementsAre("index.html", "testimonials.html", "freq.html", ""));
+    EXPECT_FALSE(fs::exists(remote("/home/www/pages/freq.html")));
+    EXPECT_THAT(stores(server_.log()), Not(Contains(HasSubstr("features"))));
+}
+
+TEST_F(UploadTest, AMissingPictureThatAPageShowsIsAFailure)
+{
+    testkit::writeFile(folder_ / "index.html", "<img src=mainpic alt=picture>\r\n<img src=\"home.gif\">\r\n");
+    fs::remove(folder_ / "mainpic");
+    fs::remove(folder_ / "home.gif");
+    fs::remove(folder_ / "about.gif");  // no page shows it: skipped
+    const UploadReport report = upload(form());
+
+    EXPECT_FALSE(report.successful());
+    ASSERT_EQ(recorder_.notices.size(), 1u);
+    EXPECT_EQ(recorder_.notices[0].text,
+              "Upload Failed!  These files were not sent:\r\n"
+              "home.gif (to /home/www/pages/home.gif): it is not in the output folder, and a page of the site shows it\r\n"
+              "mainpic (to /home/www/pages/mainpic): it is not in the output folder, and a page of the site shows it");
+}
+
+TEST_F(UploadTest, AFolderWithDotSegmentsGoesAsTypedAndTheServerResolvesIt)
+{
+    fs::create_directories(server_.root() / "x");
+    EXPECT_TRUE(upload(form("/x/../home/www/pages", false)).successful());
+    EXPECT_THAT(stores(server_.log()), Contains("/x/../home/www/pages/index.html"));
+    EXPECT_EQ(testkit::readFile(remote("/home/www/pages/index.html")), contentOf("index.html"));
+    EXPECT_FALSE(fs::exists(server_.root() / "home/www/pages/x"));
+    EXPECT_FALSE(fs::exists(server_.root() / "www"));
+}
+
+TEST_F(UploadTest, ControlCharactersInTheUserPasswordOrFolderAreRefusedBeforeAnythingConnects)
+{
+    testkit::writeFile(server_.root() / "home/www/pages/keep.html", "keep");
+    const UploadForm forms[] = {
+        {kFtpHost, "bob\r\nDELE /home/www/pages/keep.html", kPassword, "/home/www/pages", false},
+        {kFtpHost, "bob", std::string(kPassword) + "\r\nDELE /home/www/pages/keep.html", "/home/www/pages", false},
+        {kFtpHost, "bob", kPassword, "/home/www/pages\r\nDELE /home/www/pages/keep.html", false},
+    };
+    for (const UploadForm& f : forms) {
+        recorder_ = {};
+        const UploadReport report = upload(f);
+        EXPECT_FALSE(report.contacted);
+        ASSERT_EQ(recorder_.notices.size(), 1u);
+        EXPECT_THAT(recorder_.notices[0].text, HasSubstr("holds a control character"));
+        EXPECT_THAT(recorder_.notices[0].text, Not(HasSubstr(kPassword)));
+    }
+    EXPECT_THAT(server_.log(), IsEmpty());
+    EXPECT_EQ(testkit::readFile(server_.root() / "home/www/pages/keep.html"), "keep");
+}
+
+TEST(UploadNonAsciiTest, FolderAndUserNamesGoOutAsUtf8)
+{
+    testkit::FtpTestServer server("jos\xC3\xA9", kPassword);  // "josé" as the server knows it
+    fs::create_directories(server.root() / "www" / "caf\xC3\xA9");
+    testkit::TempDir folder;
+    testkit::writeFile(folder / "index.html", "<index.html>");
+    ProgressBar bar;
+    RecordingView recorder;
+    UploadSteps steps;
+    steps.folder = folder.path();
+    steps.network.addConnectTo(server.connectTo(kFtpHost));
+    const UploadReport report = uploadSite({kFtpHost, "jos\xE9", kPassword, "/www/caf\xE9", false}, bar, recorder.view(), steps);
+
+    ASSERT_TRUE(report.contacted) << recorder.notices.at(0).text;
+    EXPECT_EQ(report.files.at(0).status, UploadedFile::Status::Sent);
+    EXPECT_EQ(testkit::readFile(server.root() / "www" / "caf\xC3\xA9" / "index.html"), "<index.html>");
+    EXPECT_THAT(server.log(), Contains("CMD USER jos\xC3\xA9"));
+}
+
+class UploadHostileReplyTest : public UploadTest {
+protected:
+    UploadHostileReplyTest()
+        : UploadTest(testkit::FtpQuirks{.refuse = {"index.html"}, .refuseReply = "553 \x1b]0;owned\x07 no"})
+    {
+    }
+};
+
+TEST_F(UploadHostileReplyTest, ControlCharactersOfAServerReplyAreShownAsHexEscapes)
+{
+    upload(form());
+    ASSERT_EQ(recorder_.notices.size(), 1u);
+    EXPECT_THAT(recorder_.notices[0].text,
+                HasSubstr("index.html (to /home/www/pages/index.html): the server answered \"553 \\x1B]0;owned\\x07 no\""));
+}
+
+// VELMORA_CA_FILE while it lives.
+class ScopedCaFile {
+public:
+    explicit ScopedCaFile(const fs::path& file) { ::setenv("VELMORA_CA_FILE", file.c_str(), 1); }
+    ~ScopedCaFile() { ::unsetenv("VELMORA_CA_FILE"); }
+};
+
+class UploadFtpsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        network_.addConnectTo(server_.connectTo("ftps.example.test"));
+        network_.stallTimeout = 5s;
+        fs::create_directories(server_.root() / "www" / "shop");
+        fs::permissions(server_.root() / "www", fs::perms::all);
+        fs::permissions(server_.root() / "www" / "shop", fs::perms::all);
+        for (const UploadEntry& entry : uploadList)
+            testkit::writeFile(folder_ / entry.local, contentOf(entry.local));
+    }
+    UploadReport upload()
+    {
+        UploadSteps steps;
+        steps.folder = folder_.path();
+        steps.network = network_;
+        const std::string server = "ftps://ftps.example.test:" + std::to_string(server_.port());
+        // From the login folder: vsftpd, unprivileged, cannot shut its users into their root.
+        return uploadSite({server, "", "", "www", true}, bar_, recorder_.view(), steps);
+    }
+
+    testkit::FtpsTestServer server_;
+    testkit::TempDir folder_;
+    ProgressBar bar_;
+    RecordingView recorder_;
+    net::Settings network_;
+};
+
+TEST_F(UploadFtpsTest, TheSiteGoesOverTlsToAServerWhoseCertificateTheGivenCaSigned)
+{
+    const ScopedCaFile ca(server_.caFile());
+    const UploadReport report = upload();
+
+    ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text;
+    for (const UploadEntry& entry : uploadList) {
+        const fs::path live = server_.root() / "www" / fs::path(entry.remoteSuffix).relative_path();
+        EXPECT_EQ(testkit::readFile(live), contentOf(entry.local)) << live;
+    }
+    const std::string log = server_.log();
+    EXPECT_THAT(log, HasSubstr("\"AUTH SSL\""));
+    EXPECT_THAT(log, HasSubstr("\"PROT P\""));
+}
+
+TEST_F(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptionAndNothingIsSent)
+{
+    // The system's store (which knows nothing of the test's CA), then another CA.
+    const std::optional<fs::path> stores[] = {std::nullopt, server_.otherCaFile()};
+    for (const std::optional<fs::path>& store : stores) {
+        std::optional<ScopedCaFile> ca;
+        if (store)
+            ca.emplace(*store);
+        recorder_ = {};
+        const UploadReport report = upload();
+        EXPECT_FALSE(report.contacted);
+        ASSERT_EQ(recorder_.notices.size(), 1u);
+        EXPECT_THAT(recorder_.notices[0].text,
+                    testing::StartsWith("Internet Congestion! The site could not be contacted.  Please try again.\r\n"
+                                        "The secure connection (TLS) was refused: SSL certificate problem: "));
+    }
+    EXPECT_THAT(server_.log(), Not(HasSubstr("STOR")));
+    EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
 }
 
 } // namespace

@@ -17,10 +17,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
 #include <chrono>
+#include <functional>
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -295,6 +298,42 @@ private slots:
         QCOMPARE(platform::shownMessages()[0].text, std::string("Upload Successful"));
     }
 
+    void cancelAndEscapeEndARunningUploadTheBarNamingTheFileOnItsWay()
+    {
+        // While freq.html waits at the server, the bar names it; then the user gives up.
+        UploadRig rig;
+        const std::function<void()> giveUps[] = {
+            [&] { QTest::mouseClick(control<QPushButton>(rig.dialog, uploadId::cancel), Qt::LeftButton); },
+            [&] { QTest::keyClick(control<QLineEdit>(rig.dialog, uploadId::server), Qt::Key_Escape); },
+        };
+        auto* bar = control<QProgressBar>(rig.dialog, uploadId::progress);
+        for (const auto& giveUp : giveUps) {
+            platform::shownMessages().clear();
+            QStringList shown;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (bar->isTextVisible())
+                    shown.append(bar->format());
+                if (bar->format() == "freq.html")
+                    giveUp();
+            });
+            watch.start(20);
+            platform::setNextAnswer(platform::MessageAnswer::Ok);
+            QTest::mouseClick(control<QPushButton>(rig.dialog, uploadId::upload), Qt::LeftButton);
+            watch.stop();
+
+            QVERIFY2(shown.contains("freq.html"), qPrintable(shown.join(",")));
+            QVERIFY(!bar->isTextVisible());
+            QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+            const std::string& text = platform::shownMessages()[0].text;
+            QVERIFY2(text.rfind("Upload Failed!  These files were not sent:", 0) == 0, text.c_str());
+            QVERIFY2(text.find("order.html (to /www/order.html): not sent: the upload was cancelled") != std::string::npos,
+                     text.c_str());
+            QVERIFY2(rig.dialog.isVisible(), "the upload ends, not the dialog");
+        }
+        QCOMPARE(testkit::readFile(rig.server.root() / "www" / "index.html"), std::string("index.html"));
+    }
+
     void aWrongPasswordShowsTheCongestionBoxAndLeavesTheBar()
     {
         UploadRig rig;
@@ -304,7 +343,8 @@ private slots:
         QTest::keyClick(control<QLineEdit>(rig.dialog, uploadId::server), Qt::Key_Return);
         QCOMPARE(platform::shownMessages().size(), std::size_t{1});
         QCOMPARE(platform::shownMessages()[0].text,
-                 std::string("Internet Congestion! The site could not be contacted.  Please try again."));
+                 std::string("Internet Congestion! The site could not be contacted.  Please try again.\r\n"
+                             "The server refused the login: the server answered \"530 Authentication failed.\""));
         QCOMPARE(platform::shownMessages()[0].caption, std::string("ERROR!"));
         QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::None);
         QCOMPARE(control<QProgressBar>(rig.dialog, uploadId::progress)->value(), 0);
