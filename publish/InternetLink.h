@@ -181,6 +181,9 @@ private:
     std::shared_ptr<net::detail::Handle> handle_;
 };
 
+class SftpConnection;
+struct SftpLogin;
+
 // The internet session: made once per command, it makes the connections.
 class InternetLink {
 public:
@@ -198,6 +201,10 @@ public:
     // (an empty user logs in anonymously). Throws CInternetException when the server cannot
     // be reached or refuses the login.
     FtpConnection ConnectFtp(std::string_view server, std::string_view user, std::string_view password);
+    // Connects to an SFTP server and logs in (SftpConnection.h): the server's host key is
+    // checked against the known ones first. Throws CInternetException when the server cannot
+    // be reached, its key is refused (the description says why) or it refuses the login.
+    SftpConnection ConnectSftp(const SftpLogin& login);
     // A connection to the web server `host` (a host name or address, nothing else) on the
     // default HTTP port. Nothing is sent before the first request. Throws CInternetException
     // for an empty or malformed host name, or without an open session.

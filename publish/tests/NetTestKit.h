@@ -132,4 +132,22 @@ private:
     int port_ = 0;
 };
 
+// A test server script run with its stdin on a pipe (it ends when the pipe closes) that prints
+// "PORT <n>" as its first line once it listens; stopped when the object goes. Throws
+// std::runtime_error, with what the program wrote to `errFile`, when it does not start within
+// 20 s.
+class ServerProcess {
+public:
+    ServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& errFile, std::string_view what);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    int port_ = 0;
+};
+
 } // namespace velmora::testkit

@@ -1,0 +1,401 @@
+// SFTP logins and uploads, over libcurl's SFTP (libssh2).
+
+#include "publish/SftpConnection.h"
+
+#include "base/CharClass.h"
+#include "base/FileUtil.h"
+#include "model/Cp1252.h"
+#include "publish/CurlHandle.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace velmora {
+
+using net::detail::Handle;
+
+namespace {
+
+// Percent-encodes a UTF-8 path for an sftp:// URL; the "/" separators stay.
+std::string urlPath(std::string_view path)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += hex[byte >> 4];
+            encoded += hex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+// A path as one argument of a libcurl SFTP quote command: in double quotes, with '"' and '\'
+// escaped, so blanks and quotes in names stay part of the name.
+std::string quotedPath(std::string_view path)
+{
+    std::string text = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '\\')
+            text += '\\';
+        text += c;
+    }
+    return text + "\"";
+}
+
+std::string lowercase(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+bool hasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; });
+}
+
+std::string homeFolder()
+{
+    const char* home = std::getenv("HOME");
+    return home && *home ? home : "/";
+}
+
+} // namespace
+
+// The connection's libcurl handle, and what the host-key callback needs while it runs.
+struct SftpConnection::State {
+    std::shared_ptr<Handle> handle;
+    std::string baseUrl;  // "sftp://host:port"
+    std::string host;
+    int port = 22;
+    HostKeyTrust trust;
+    std::string keyRefusal;  // why the host key was refused, set by the callback
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    // Learned at the first file that replaced another: a rename onto an existing name fails.
+    bool renameRefusesExisting = false;
+
+    // The URL of `path` (UTF-8): from the server's root for "/...", else from the login folder.
+    std::string url(std::string_view path) const
+    {
+        return baseUrl + (path.substr(0, 1) == "/" ? "" : "/~/") + urlPath(path);
+    }
+    // The URL of the folder that holds `path`.
+    std::string folderUrl(std::string_view path) const
+    {
+        const std::size_t slash = path.rfind('/');
+        return url(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+    }
+    // Runs one request; CURLE_OK or the code. The error buffer holds libcurl's words for it.
+    CURLcode perform()
+    {
+        errorBuffer[0] = '\0';
+        return curl_easy_perform(handle->curl);
+    }
+    // Runs `commands` (libcurl's SFTP quote commands, each on quoted paths) on the folder of
+    // `path`, without a transfer. CURLE_OK when every command went through.
+    CURLcode run(std::initializer_list<std::string> commands, std::string_view path);
+    // The size of the remote file, or -1 when it cannot be read.
+    curl_off_t remoteSize(std::string_view path);
+    // libcurl's description of the last failure, with the server's status where it gave one.
+    std::string failure(CURLcode code) const
+    {
+        return errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
+    }
+};
+
+namespace {
+
+// libcurl's host-key callback: the server's key against the known hosts file.
+int checkHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match, void* data)
+{
+    auto& state = *static_cast<SftpConnection::State*>(data);
+    try {
+        // libcurl hands the server's key as the raw blob with its length.
+        if (!found || !found->key || found->len == 0) {
+            state.keyRefusal = "the server's host key could not be read";
+            return CURLKHSTAT_REJECT;
+        }
+        const std::string_view blob(found->key, found->len);
+        const HostKeyMatch known = match == CURLKHMATCH_OK         ? HostKeyMatch::Known
+                                   : match == CURLKHMATCH_MISMATCH ? HostKeyMatch::Changed
+                                                                   : HostKeyMatch::Unknown;
+        const HostKeyVerdict verdict = judgeHostKey(known, state.host, state.port, sha256Fingerprint(blob), state.trust);
+        if (!verdict.accept) {
+            state.keyRefusal = verdict.reason;
+            return CURLKHSTAT_REJECT;
+        }
+        if (verdict.remember) {
+            // Accepted either way; a file that cannot be written only means the next run asks
+            // again.
+            try {
+                rememberHostKey(state.trust.file, state.host, state.port, blob);
+            } catch (const std::runtime_error&) {
+            }
+        }
+        return CURLKHSTAT_FINE;
+    } catch (const std::exception& e) {
+        state.keyRefusal = std::string("the server's host key could not be checked: ") + e.what();
+        return CURLKHSTAT_REJECT;
+    }
+}
+
+} // namespace
+
+CURLcode SftpConnection::State::run(std::initializer_list<std::string> commands, std::string_view path)
+{
+    CURL* curl = handle->curl;
+    net::Slist quote;
+    for (const std::string& command : commands)
+        net::append(quote, command);
+    const std::string target = folderUrl(path);
+    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_QUOTE, quote.get());
+    const CURLcode result = perform();
+    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
+    return result;
+}
+
+curl_off_t SftpConnection::State::remoteSize(std::string_view path)
+{
+    CURL* curl = handle->curl;
+    const std::string target = url(path);
+    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_off_t size = -1;
+    if (perform() != CURLE_OK || curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK)
+        return -1;
+    return size;
+}
+
+namespace {
+
+// A hidden name beside `remote`, in the same folder: "/www/.index.html" and the suffix.
+std::string besideName(std::string_view remote, std::string_view suffix)
+{
+    const std::size_t slash = remote.rfind('/');
+    const std::size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
+    return std::string(remote.substr(0, nameAt)) + "." + std::string(remote.substr(nameAt)) + std::string(suffix);
+}
+
+} // namespace
+
+std::string temporaryRemoteName(std::string_view remote)
+{
+    return besideName(remote, ".velmora-new");
+}
+
+// ---- InternetLink ------------------------------------------------------------------------
+
+SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
+{
+    auto state = std::make_unique<SftpConnection::State>();
+    state->host = lowercase(login.host);
+    state->port = login.port;
+    state->trust = login.trust;
+    state->handle = newHandle(state->host);
+    state->baseUrl = "sftp://" + state->host + ":" + std::to_string(login.port);
+    CURL* curl = state->handle->curl;
+    const net::Settings& limits = net::settings();
+    state->handle->applyCommon();
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "sftp");
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state->errorBuffer);
+    curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, state->trust.file.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, checkHostKey);
+    curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, state.get());
+    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
+    const std::string user = cp1252::toUtf8(login.user);
+    const std::string password = cp1252::toUtf8(login.password);
+    curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+
+    // With a password, only the password (keyboard-interactive answers with it too). Without,
+    // the agent's keys and the first key file; each further key file needs a login of its own,
+    // since libcurl offers one key file per login.
+    std::vector<std::string> keyFiles;
+    if (password.empty()) {
+        for (const char* name : {"id_ed25519", "id_rsa"}) {
+            const std::filesystem::path file = std::filesystem::path(homeFolder()) / ".ssh" / name;
+            std::error_code error;
+            if (std::filesystem::is_regular_file(file, error))
+                keyFiles.push_back(file.string());
+        }
+        if (keyFiles.empty())
+            keyFiles.emplace_back();
+    } else {
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
+        curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+        keyFiles.emplace_back();
+    }
+
+    // Log in now, without a transfer, so a bad server, key or login fails here; the SSH session
+    // stays in the handle for the files.
+    const std::string root = state->url("");
+    CURLcode result = CURLE_OK;
+    for (const std::string& keyFile : keyFiles) {
+        if (password.empty()) {
+            long types = CURLSSH_AUTH_AGENT;
+            if (!keyFile.empty()) {
+                types |= CURLSSH_AUTH_PUBLICKEY;
+                curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile.c_str());
+                // Without the .pub beside it, libssh2 derives the public key from the private one.
+                const std::string publicFile = keyFile + ".pub";
+                std::error_code error;
+                curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE,
+                                 std::filesystem::exists(publicFile, error) ? publicFile.c_str() : "");
+            }
+            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, types);
+        }
+        curl_easy_setopt(curl, CURLOPT_URL, root.c_str());
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        result = state->perform();
+        if (result != CURLE_LOGIN_DENIED)
+            break;
+    }
+    if (result == CURLE_PEER_FAILED_VERIFICATION && !state->keyRefusal.empty())
+        throw CInternetException(result, state->keyRefusal);
+    if (result == CURLE_LOGIN_DENIED) {
+        std::string how = "with the password";
+        if (password.empty()) {
+            how = "with the keys of the ssh-agent";
+            for (const std::string& keyFile : keyFiles) {
+                if (!keyFile.empty())
+                    how += " or " + keyFile;
+            }
+        }
+        throw CInternetException(result, "the server refused the login of " + login.user + " " + how);
+    }
+    if (result != CURLE_OK)
+        throw CInternetException(result, state->failure(result));
+    return SftpConnection(std::move(state));
+}
+
+// ---- SftpConnection ----------------------------------------------------------------------
+
+SftpConnection::SftpConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
+SftpConnection::SftpConnection(SftpConnection&&) noexcept = default;
+SftpConnection& SftpConnection::operator=(SftpConnection&& other) noexcept
+{
+    if (this != &other) {
+        CloseConnection();
+        state_ = std::move(other.state_);
+    }
+    return *this;
+}
+SftpConnection::~SftpConnection()
+{
+    CloseConnection();
+}
+
+PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::string_view remote)
+{
+    using Outcome = PutResult::Outcome;
+    const auto failed = [](Outcome outcome, std::string reason) { return PutResult{outcome, std::move(reason)}; };
+    if (!state_ || !state_->handle || !state_->handle->curl)
+        return failed(Outcome::NotConnected, "the connection to the server is closed");
+    if (remote.empty() || remote.back() == '/')
+        return failed(Outcome::BadRemoteName, "the remote name names no file");
+    if (hasControlCharacter(remote))
+        return failed(Outcome::BadRemoteName, "the remote name holds a control character");
+
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(local, error))
+        return failed(Outcome::NoLocalFile, std::filesystem::exists(local, error) ? "it is not a file" : "there is no such file");
+    const auto size = std::filesystem::file_size(local, error);
+    if (error)
+        return failed(Outcome::LocalUnreadable, "it cannot be read: " + error.message());
+    UniqueFile file(std::fopen(local.c_str(), "rb"));
+    if (!file)
+        return failed(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
+
+    State& state = *state_;
+    CURL* curl = state.handle->curl;
+    const std::string live = cp1252::toUtf8(remote);
+    const std::string temporary = cp1252::toUtf8(temporaryRemoteName(remote));
+    const auto refused = [&](CURLcode code, std::string reason) {
+        // Best effort: the temporary file goes where the server still answers.
+        state.run({"*rm " + quotedPath(temporary)}, live);
+        PutResult result{Outcome::Refused, std::move(reason), static_cast<int>(code)};
+        return result;
+    };
+
+    // 1. The file under its temporary name.
+    const std::string target = state.url(temporary);
+    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    const CURLcode sent = state.perform();
+    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    if (sent != CURLE_OK)
+        return refused(sent, "the transfer broke off (" + state.failure(sent) + ")");
+
+    // 2. Whole there?
+    const curl_off_t arrived = state.remoteSize(temporary);
+    if (arrived != static_cast<curl_off_t>(size))
+        return refused(CURLE_UPLOAD_FAILED, arrived < 0 ? "the server lost the file after it arrived"
+                                                        : "only " + std::to_string(arrived) + " of " +
+                                                              std::to_string(size) + " bytes arrived");
+
+    // 3. Over the live name. SFTP version 3, which OpenSSH's sftp-server and most hosts speak
+    // to libssh2, renames only onto a free name (the replacing posix-rename extension is not
+    // something libssh2 sends): there the live file is moved aside first, the new one renamed in
+    // and the old one removed, so the live name is missing for one step at most and comes back
+    // when the second rename fails. Servers whose rename replaces (version 5 and later, and
+    // some that bend version 3) take the first, single rename.
+    const std::string aside = cp1252::toUtf8(besideName(remote, ".velmora-old"));
+    const std::string renameIn = "rename " + quotedPath(temporary) + " " + quotedPath(live);
+    if (!state.renameRefusesExisting) {
+        const CURLcode renamed = state.run({renameIn}, live);
+        if (renamed == CURLE_OK)
+            return {};
+        if (renamed != CURLE_QUOTE_ERROR)
+            return refused(renamed, "it could not be put in place (" + state.failure(renamed) + ")");
+    }
+    // The rename did not replace, or is known not to: move the live file aside.
+    const CURLcode movedAside = state.run({"rename " + quotedPath(live) + " " + quotedPath(aside)}, live);
+    if (movedAside != CURLE_OK) {
+        // No live file to move (the first upload there), so a plain rename is what is left.
+        const CURLcode renamed = state.run({renameIn}, live);
+        if (renamed == CURLE_OK)
+            return {};
+        return refused(renamed, "it could not be put in place (" + state.failure(renamed) + ")");
+    }
+    state.renameRefusesExisting = true;
+    const CURLcode renamed = state.run({renameIn, "*rm " + quotedPath(aside)}, live);
+    if (renamed == CURLE_OK)
+        return {};
+    const std::string why = state.failure(renamed);
+    if (state.run({"rename " + quotedPath(aside) + " " + quotedPath(live)}, live) != CURLE_OK)
+        return refused(renamed, "it could not be put in place (" + why + ") and the old file stays under " +
+                                    besideName(remote, ".velmora-old"));
+    return refused(renamed, "it could not be put in place (" + why + "); the old file is back");
+}
+
+void SftpConnection::CloseConnection() noexcept
+{
+    if (state_ && state_->handle)
+        state_->handle->close();
+    state_.reset();
+}
+
+} // namespace velmora
