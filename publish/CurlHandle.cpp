@@ -1,6 +1,7 @@
 #include "publish/CurlHandle.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace velmora::net {
@@ -19,6 +20,17 @@ long wholeSeconds(std::chrono::milliseconds duration)
 long millis(std::chrono::milliseconds duration)
 {
     return static_cast<long>(std::max<std::chrono::milliseconds::rep>(duration.count(), 1));
+}
+
+void requireTls(CURL* curl)
+{
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const char* caFile = std::getenv("VELMORA_CA_FILE"); caFile && *caFile) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
+        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    }
 }
 
 CURLcode initialiseCurl()

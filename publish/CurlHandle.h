@@ -25,6 +25,11 @@ long wholeSeconds(std::chrono::milliseconds duration);
 // Milliseconds for libcurl's limits, at least one.
 long millis(std::chrono::milliseconds duration);
 
+// TLS on every connection of the handle (explicit for FTP: AUTH TLS, then protected data
+// connections), the server's certificate and name verified against the system's CA store, or
+// against the PEM file that VELMORA_CA_FILE names instead of it. Nothing turns this off.
+void requireTls(CURL* curl);
+
 // libcurl's global initialisation, done once.
 CURLcode initialiseCurl();
 
@@ -42,6 +47,7 @@ namespace detail {
 struct Handle {
     CURL* curl = nullptr;
     std::string host;
+    std::string ftpBase;  // "ftp://host:port" of an FTP connection
     std::string agent;
     Slist connectTo;
     Slist headers;

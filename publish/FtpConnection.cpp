@@ -93,7 +93,7 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
         return failed(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
 
     CURL* curl = handle_->curl;
-    const std::string url = "ftp://" + handle_->host + "/" + ftpUrlPath(remote);
+    const std::string url = handle_->ftpBase + "/" + ftpUrlPath(remote);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);

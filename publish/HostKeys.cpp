@@ -23,16 +23,17 @@ constexpr std::string_view kAskUnknown =
     "Compare it with the fingerprint your web host publishes. Only if they are the same, answer "
     "Yes: the key is remembered and the upload goes on. Do you trust this server?";
 constexpr std::string_view kRefusedByUser =
-    "the key of HOST (FINGERPRINT) was not trusted; nothing was sent";
+    "The key of the server HOST (FINGERPRINT) was not trusted; nothing was sent.";
 constexpr std::string_view kUnknownHeadless =
-    "the key of HOST is not known: FINGERPRINT. Compare it with the fingerprint your web host "
-    "publishes and, only if they are the same, run again with --trust-host-key FINGERPRINT";
+    "The key of the server HOST is not known: FINGERPRINT. Compare it with the fingerprint your "
+    "web host publishes and, only if they are the same, run again with --trust-host-key FINGERPRINT";
 constexpr std::string_view kOtherThanTrusted =
-    "the key of HOST is FINGERPRINT, not the GIVEN that --trust-host-key names; nothing was sent";
+    "The key of the server HOST is FINGERPRINT, not the GIVEN that --trust-host-key names; nothing "
+    "was sent.";
 constexpr std::string_view kChanged =
-    "the key of HOST has CHANGED since it was remembered in FILE: it is now FINGERPRINT. Someone may "
-    "be listening in between; nothing was sent. Only if your web host confirms the new key, remove "
-    "the old one (ssh-keygen -R \"NAME\" -f FILE) and upload again";
+    "The key of the server HOST has CHANGED since it was remembered in FILE: it is now FINGERPRINT. "
+    "Someone may be listening in between; nothing was sent. Only if your web host confirms the new "
+    "key, remove the old one (ssh-keygen -R \"NAME\" -f FILE) and upload again.";
 
 std::string fill(std::string_view text, std::string_view host, int port, const std::string& fingerprint,
                  const HostKeyTrust& trust)

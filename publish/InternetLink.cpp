@@ -38,7 +38,15 @@ void InternetLink::OpenSession(std::string_view agent)
 
 FtpConnection InternetLink::ConnectFtp(std::string_view server, std::string_view user, std::string_view password)
 {
-    std::shared_ptr<Handle> handle = newHandle(server);
+    return ConnectFtp(FtpEndpoint{std::string(server)}, user, password);
+}
+
+FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_view user, std::string_view password)
+{
+    std::shared_ptr<Handle> handle = newHandle(endpoint.host);
+    if (endpoint.port < 1 || endpoint.port > 65535)
+        net::fail(CURLE_URL_MALFORMAT);
+    handle->ftpBase = "ftp://" + handle->host + ":" + std::to_string(endpoint.port);
     CURL* curl = handle->curl;
     const net::Settings& limits = net::settings();
     handle->applyCommon();
@@ -48,6 +56,8 @@ FtpConnection InternetLink::ConnectFtp(std::string_view server, std::string_view
         curl_easy_setopt(curl, CURLOPT_USERNAME, userText.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, passwordText.c_str());
     }
+    if (endpoint.tls)
+        net::requireTls(curl);
     curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     // The remote path goes whole into STOR: no change of folder, so the server resolves it
@@ -61,7 +71,7 @@ FtpConnection InternetLink::ConnectFtp(std::string_view server, std::string_view
 
     // Log in now, without a transfer, so a bad server or login fails here; the control
     // connection stays in the handle for the files.
-    const std::string url = "ftp://" + handle->host + "/";
+    const std::string url = handle->ftpBase + "/";
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
     if (const CURLcode result = curl_easy_perform(curl); result != CURLE_OK)

@@ -181,6 +181,14 @@ private:
     std::shared_ptr<net::detail::Handle> handle_;
 };
 
+// Where an FTP connection goes. With `tls`, explicit FTPS: AUTH TLS on the control port, and
+// every data connection protected too; the server's certificate is verified (see ConnectFtp).
+struct FtpEndpoint {
+    std::string host;  // a host name or address, nothing else
+    int port = 21;
+    bool tls = false;
+};
+
 class SftpConnection;
 struct SftpLogin;
 
@@ -201,6 +209,8 @@ public:
     // (an empty user logs in anonymously). Throws CInternetException when the server cannot
     // be reached or refuses the login.
     FtpConnection ConnectFtp(std::string_view server, std::string_view user, std::string_view password);
+    // The same to `endpoint`'s port, in the clear or over TLS.
+    FtpConnection ConnectFtp(const FtpEndpoint& endpoint, std::string_view user, std::string_view password);
     // Connects to an SFTP server and logs in (SftpConnection.h): the server's host key is
     // checked against the known ones first. Throws CInternetException when the server cannot
     // be reached, its key is refused (the description says why) or it refuses the login.

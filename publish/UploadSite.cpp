@@ -1,9 +1,12 @@
 #include "publish/UploadSite.h"
 
 #include "publish/InternetLink.h"
+#include "publish/SftpConnection.h"
+#include "publish/UploadTarget.h"
 
 #include <optional>
 #include <system_error>
+#include <variant>
 
 namespace velmora {
 
@@ -22,8 +25,14 @@ bool UploadReport::successful() const
 
 Notice UploadReport::notice() const
 {
-    if (!contacted)
-        return {std::string(kUploadNotContacted), std::string(kUploadErrorCaption), NoticeIcon::None};
+    if (!refusal.empty())
+        return {refusal, std::string(kUploadErrorCaption), NoticeIcon::None};
+    if (!contacted) {
+        std::string text(kUploadNotContacted);
+        if (!contactFailure.empty())
+            text += "\r\n" + contactFailure;
+        return {text, std::string(kUploadErrorCaption), NoticeIcon::None};
+    }
     if (successful())
         return {std::string(kUploadSuccessful), {}, NoticeIcon::Warning};
     std::string text(kUploadIncomplete);
@@ -36,7 +45,27 @@ Notice UploadReport::notice() const
 
 namespace {
 
-UploadedFile sendEntry(FtpConnection& ftp, const UploadEntry& entry, const UploadForm& form,
+// A logged-in connection of either kind; the files go through it alike.
+using SiteConnection = std::variant<FtpConnection, SftpConnection>;
+
+// The connection for the target's scheme, logged in.
+SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, const UploadForm& form,
+                             const PublishView& view, const UploadSteps& steps)
+{
+    if (target.scheme != UploadScheme::Sftp)
+        return link.ConnectFtp(FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps}, form.user,
+                               form.password);
+    SftpLogin login{target.host, target.port, form.user, form.password, {}};
+    login.trust.trustedFingerprint = steps.trustedHostKey;
+    if (view.canAsk()) {
+        login.trust.ask = [&view](const std::string& question) {
+            return view.ask({question, std::string(kHostKeyQuestionCaption), NoticeIcon::Question});
+        };
+    }
+    return link.ConnectSftp(login);
+}
+
+UploadedFile sendEntry(SiteConnection& connection, const UploadEntry& entry, const UploadForm& form,
                        const std::filesystem::path& folder)
 {
     UploadedFile file;
@@ -54,7 +83,8 @@ UploadedFile sendEntry(FtpConnection& ftp, const UploadEntry& entry, const Uploa
         }
         return file;
     }
-    PutResult result = ftp.PutFile(file.local, file.remote);
+    PutResult result =
+        std::visit([&](auto& remote) { return remote.PutFile(file.local, file.remote); }, connection);
     if (!result) {
         file.status = UploadedFile::Status::Failed;
         file.reason = std::move(result.reason);
@@ -67,13 +97,21 @@ UploadedFile sendEntry(FtpConnection& ftp, const UploadEntry& entry, const Uploa
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps)
 {
     UploadReport report;
+    const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
+    if (!target) {
+        view.notify(report.notice());
+        return report;
+    }
     InternetLink link;
-    std::optional<FtpConnection> ftp;
+    std::optional<SiteConnection> connection;
     view.runNetwork([&] {
         link.OpenSession(kUploadAgent);
         try {
-            ftp.emplace(link.ConnectFtp(form.server, form.user, form.password));
-        } catch (const CInternetException&) {
+            connection.emplace(connectTarget(link, *target, form, view, steps));
+        } catch (const CInternetException& e) {
+            // An SFTP refusal (a host key above all) must say why; the FTP box stays as it was.
+            if (target->scheme == UploadScheme::Sftp)
+                report.contactFailure = e.description();
             return;
         }
         report.contacted = true;
@@ -82,7 +120,7 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
         for (const UploadEntry& entry : uploadList) {
             if (entry.hostingClientOnly && !form.hostingClient)
                 continue;
-            report.files.push_back(sendEntry(*ftp, entry, form, steps.folder));
+            report.files.push_back(sendEntry(*connection, entry, form, steps.folder));
             if (steps.fileDone)
                 steps.fileDone(report.files.back());
             if (entry.progressStep > 0) {
@@ -97,8 +135,8 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
     });
     view.notify(report.notice());
     // Logging out waits for the server, so it is network work too.
-    if (ftp)
-        view.runNetwork([&] { ftp->CloseConnection(); });
+    if (connection)
+        view.runNetwork([&] { std::visit([](auto& remote) { remote.CloseConnection(); }, *connection); });
     link.CloseSession();
     return report;
 }

@@ -55,6 +55,7 @@ inline constexpr std::string_view kUploadNotContacted =
     "Internet Congestion! The site could not be contacted.  Please try again.";
 inline constexpr std::string_view kUploadErrorCaption = "ERROR!";
 inline constexpr std::string_view kUploadIncomplete = "Upload Failed!  These files were not sent:";
+inline constexpr std::string_view kHostKeyQuestionCaption = "Upload Gateway";
 
 // What the user typed into the Upload Gateway, Windows-1252 bytes as they stand.
 struct UploadForm {
@@ -77,6 +78,8 @@ struct UploadedFile {
 
 struct UploadReport {
     bool contacted = false;            // the login went through
+    std::string contactFailure;        // why not, when it did not
+    std::string refusal;               // what was typed wrong, found before anything connected
     std::vector<UploadedFile> files;   // the entries tried, in order
     bool successful() const;
     // The message box that ends the upload.
@@ -88,13 +91,18 @@ struct UploadSteps {
     std::filesystem::path folder;
     // Told about each file once it is done with, within the network work.
     std::function<void(const UploadedFile&)> fileDone;
+    // SFTP: the fingerprint ("SHA256:...") of an unknown host key to accept and remember without
+    // asking (velmora-build --trust-host-key). Otherwise an unknown key is asked about through
+    // the view, or, with nobody to ask, stops the upload with its fingerprint.
+    std::string trustedHostKey;
 };
 
 // The remote name of an entry: the destination directory and the entry's suffix, joined with
 // nothing added or removed.
 std::string remoteName(std::string_view destinationDirectory, const UploadEntry& entry);
 
-// Sends uploadList from steps.folder to the form's server and shows the outcome. The bar is
+// Sends uploadList from steps.folder to the form's server (see UploadTarget.h for what the
+// server box may hold) and shows the outcome. The bar is
 // the dialog's, kept across uploads of one opening. An internet failure from the login on is
 // reported in the "could not be contacted" box; one from opening the session is thrown.
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps);

@@ -239,7 +239,6 @@ TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
     const Case cases[] = {
         {"wrong password", {kFtpHost, "bob", "wrong", "/home/www/pages", true}},
         {"server refuses connections", {"refused.example.test", "bob", kPassword, "/home/www/pages", true}},
-        {"empty server", {"", "bob", kPassword, "/home/www/pages", true}},
     };
     for (const Case& c : cases) {
         recorder_ = {};
@@ -252,6 +251,34 @@ TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
         EXPECT_EQ(bar_, (ProgressBar{1, 150, 1})) << c.name;
     }
     EXPECT_THAT(stores(server_.log()), IsEmpty());
+}
+
+TEST_F(UploadTest, AServerAddressTypedWrongIsRefusedWithItsReasonBeforeAnythingConnects)
+{
+    const char* const typed[] = {"", "http://ftp.example.test", "ftp.example.test:99999",
+                                 "ftp.example.test\r\nDELE /home/www/pages/index.html"};
+    for (const char* server : typed) {
+        recorder_ = {};
+        const UploadReport report = upload({server, "bob", kPassword, "/home/www/pages", true});
+        EXPECT_FALSE(report.contacted) << server;
+        ASSERT_EQ(recorder_.notices.size(), 1u) << server;
+        EXPECT_EQ(recorder_.notices[0].text, report.refusal) << server;
+        EXPECT_EQ(recorder_.notices[0].caption, "ERROR!") << server;
+        EXPECT_THAT(recorder_.bars, IsEmpty()) << server;
+    }
+    EXPECT_THAT(server_.log(), IsEmpty());
+}
+
+TEST_F(UploadTest, TheSchemeAndPortTypedInTheServerBoxAreWhereTheUploadGoes)
+{
+    net::settings().clearConnectTo();
+    net::settings().addConnectTo(std::string(kFtpHost) + ":2121:127.0.0.1:" + std::to_string(server_.port()));
+    const std::string typed[] = {" ftp://ftp.example.test:2121/ ", "ftp.example.test:2121"};
+    for (const std::string& server : typed) {
+        fs::remove(remote("/home/www/pages/index.html"));
+        EXPECT_TRUE(upload({server, "bob", kPassword, "/home/www/pages", false}).successful()) << server;
+        EXPECT_EQ(testkit::readFile(remote("/home/www/pages/index.html")), contentOf("index.html")) << server;
+    }
 }
 
 class UploadRefusingTest : public UploadTest {
