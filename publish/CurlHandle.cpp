@@ -1,5 +1,7 @@
 #include "publish/CurlHandle.h"
 
+#include "base/CharClass.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
@@ -20,6 +22,88 @@ long wholeSeconds(std::chrono::milliseconds duration)
 long millis(std::chrono::milliseconds duration)
 {
     return static_cast<long>(std::max<std::chrono::milliseconds::rep>(duration.count(), 1));
+}
+
+std::string printable(std::string_view text)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (chars::isControl(c)) {
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 0x0F];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void* handle)
+{
+    const std::size_t bytes = size * count;
+    std::string_view line(data, bytes);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.size() >= 3 && (line[0] == '4' || line[0] == '5'))
+        static_cast<detail::Handle*>(handle)->lastErrorReply = printable(line);
+    return bytes;
+}
+
+std::string temporaryName(std::string_view remote)
+{
+    return std::string(remote) + ".velmora-part";
+}
+
+bool hasControlCharacter(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), chars::isControl);
+}
+
+int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto& abort = static_cast<detail::Handle*>(handle)->abort;
+    return abort && abort() ? 1 : 0;
+}
+
+std::string loginFailure(CURLcode code, const std::string& reply, const char* detail)
+{
+    std::string why;
+    switch (code) {
+    case CURLE_LOGIN_DENIED:
+        why = "The server refused the login";
+        break;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        why = "No server of that name could be found";
+        break;
+    case CURLE_COULDNT_CONNECT:
+        why = "The server did not accept a connection";
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        why = "The server did not answer in time";
+        break;
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+        why = "The secure connection (TLS) was refused";
+        break;
+    default:
+        why = "The connection failed";
+        break;
+    }
+    why += ": ";
+    if (!reply.empty())
+        why += "the server answered \"" + reply + "\"";
+    else if (detail && *detail)
+        why += printable(detail);
+    else
+        why += curl_easy_strerror(code);
+    return why;
 }
 
 void requireTls(CURL* curl)

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +31,28 @@ long millis(std::chrono::milliseconds duration);
 // against the PEM file that VELMORA_CA_FILE names instead of it. Nothing turns this off.
 void requireTls(CURL* curl);
 
+// A server's text for a report line: every control character (and DEL) as \xNN.
+std::string printable(std::string_view text);
+
+// The header callback of an FTP handle: keeps the server's last error reply (a 4xx or 5xx line)
+// in Handle::lastErrorReply, which is cleared before each request.
+std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void* handle);
+
+// The temporary name an upload is stored under, beside its live name
+// ("index.html.velmora-part"), until it has arrived whole.
+std::string temporaryName(std::string_view remote);
+
+// Whether the text holds a control character (below 0x20, or DEL).
+bool hasControlCharacter(std::string_view text);
+
+// The progress callback of an FTP handle: asks Handle::abort.
+int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
+
+// Why a login failed, in words for the user: what kind of failure, the server's own answer
+// (`reply`) where it gave one, and for TLS failures libcurl's description of the refusal
+// (`detail`, its error buffer).
+std::string loginFailure(CURLcode code, const std::string& reply, const char* detail);
+
 // libcurl's global initialisation, done once.
 CURLcode initialiseCurl();
 
@@ -48,6 +71,9 @@ struct Handle {
     CURL* curl = nullptr;
     std::string host;
     std::string ftpBase;  // "ftp://host:port" of an FTP connection
+    bool passive = false; // an FTP connection that went over to passive mode
+    std::function<bool()> abort;  // asked during transfers; true stops them
+    std::string lastErrorReply;   // the server's last 4xx/5xx line, made printable
     std::string agent;
     Slist connectTo;
     Slist headers;

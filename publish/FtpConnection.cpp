@@ -37,19 +37,18 @@ std::string ftpUrlPath(std::string_view remote)
     return path;
 }
 
-// Keeps the server's last error reply (a 4xx or 5xx line) seen during a transfer; libcurl
-// hands FTP replies to the header callback.
-std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void* user)
+bool isTimeout(CURLcode result)
 {
-    const std::size_t bytes = size * count;
-    std::string_view line(data, bytes);
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-        line.remove_suffix(1);
-    if (line.size() >= 3 && (line[0] == '4' || line[0] == '5'))
-        static_cast<std::string*>(user)->assign(line);
-    return bytes;
+    return result == CURLE_OPERATION_TIMEDOUT;
 }
 
+// The server cannot make or was not let make the active-mode data connection: PORT/EPRT
+// refused, "425 Can't open data connection", or nothing within the wait.
+bool activeModeFailed(CURLcode result, long reply)
+{
+    return result == CURLE_FTP_PORT_FAILED || result == CURLE_FTP_ACCEPT_FAILED ||
+           result == CURLE_FTP_ACCEPT_TIMEOUT || reply == 425;
+}
 
 } // namespace
 
@@ -79,8 +78,8 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
     // A path that names no file, or would smuggle a second command onto the control line.
     if (remote.empty() || remote.back() == '/')
         return failed(Outcome::BadRemoteName, "the remote name names no file");
-    if (std::any_of(remote.begin(), remote.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; }))
-        return failed(Outcome::BadRemoteName, "the remote name holds a line break");
+    if (net::hasControlCharacter(remote))
+        return failed(Outcome::BadRemoteName, "the remote name holds a control character (such as a line break)");
 
     std::error_code error;
     if (!std::filesystem::is_regular_file(local, error))
@@ -92,32 +91,114 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
     if (!file)
         return failed(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
 
+    const std::string temporary = net::temporaryName(remote);
+    PutResult result = store(file.get(), static_cast<std::int64_t>(size), temporary);
+    if (result) {
+        const std::int64_t arrived = remoteSize(temporary);
+        if (arrived >= 0 && arrived != static_cast<std::int64_t>(size))
+            result = failed(Outcome::Refused, "only " + std::to_string(arrived) + " of its " + std::to_string(size) +
+                                                  " bytes arrived");
+    }
+    // Renaming over the live name replaces it in one step on the servers this was tried with
+    // (vsftpd, ProFTPD, pyftpdlib, Pure-FTPd: they rename(2)). A server that refuses to rename
+    // over an existing file keeps the old live file; the file is reported as not sent.
+    if (result)
+        result = command({"RNFR " + temporary, "RNTO " + std::string(remote)}, "it could not be renamed into place");
+    // Cleaning up: "*" lets libcurl take a refusal (no such file) without ending the login.
+    if (!result && result.outcome != Outcome::Cancelled && result.outcome != Outcome::TimedOut)
+        command({"*DELE " + temporary}, {});
+    return result;
+}
+
+PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::string& remote)
+{
     CURL* curl = handle_->curl;
     const std::string url = handle_->ftpBase + "/" + ftpUrlPath(remote);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
+    curl_easy_setopt(curl, CURLOPT_READDATA, file);
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    std::string errorReply;
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keepErrorReply);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &errorReply);
-    const CURLcode result = curl_easy_perform(curl);
+    CURLcode result = CURLE_OK;
+    long reply = 0;
+    for (;;) {
+        std::rewind(file);
+        handle_->lastErrorReply.clear();
+        result = curl_easy_perform(curl);
+        reply = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+        if (result == CURLE_OK || handle_->passive || !activeModeFailed(result, reply))
+            break;
+        // Active mode cannot work here (a router in the way, or a server that refuses it):
+        // this file again, and every later one, in passive mode.
+        handle_->passive = true;
+        curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr);
+    }
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
     curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
     if (result == CURLE_OK)
         return {};
 
     // The server's own words when it refused the file; otherwise libcurl's description of the
     // code (its error buffer may keep an earlier, unrelated message).
-    PutResult refused{Outcome::Refused, {}, static_cast<int>(result)};
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &refused.serverReply);
-    if (!errorReply.empty())
-        refused.reason = "the server answered \"" + errorReply + "\"";
+    using Outcome = PutResult::Outcome;
+    const Outcome outcome = result == CURLE_ABORTED_BY_CALLBACK ? Outcome::Cancelled
+                            : isTimeout(result)                 ? Outcome::TimedOut
+                                                                : Outcome::Refused;
+    PutResult refused{outcome, {}, static_cast<int>(result), reply};
+    if (outcome == Outcome::Cancelled)
+        refused.reason = "the upload was cancelled";
+    else if (!handle_->lastErrorReply.empty())
+        refused.reason = "the server answered \"" + handle_->lastErrorReply + "\"";
     else
         refused.reason = std::string("the transfer broke off (") + curl_easy_strerror(result) + ")";
     return refused;
+}
+
+std::int64_t FtpConnection::remoteSize(const std::string& remote)
+{
+    CURL* curl = handle_->curl;
+    const std::string url = handle_->ftpBase + "/" + ftpUrlPath(remote);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    handle_->lastErrorReply.clear();
+    curl_off_t length = -1;
+    if (curl_easy_perform(curl) != CURLE_OK ||
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+        return -1;
+    return length;
+}
+
+PutResult FtpConnection::command(const std::vector<std::string>& lines, const std::string& failure)
+{
+    CURL* curl = handle_->curl;
+    net::Slist quote;
+    for (const std::string& line : lines)
+        net::append(quote, line);
+    const std::string url = handle_->ftpBase + "/";
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(curl, CURLOPT_QUOTE, quote.get());
+    handle_->lastErrorReply.clear();
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
+    if (result == CURLE_OK)
+        return {};
+    PutResult refused{PutResult::Outcome::Refused, failure, static_cast<int>(result)};
+    if (!handle_->lastErrorReply.empty())
+        refused.reason += " (the server answered \"" + handle_->lastErrorReply + "\")";
+    return refused;
+}
+
+bool FtpConnection::passive() const
+{
+    return handle_ && handle_->passive;
+}
+
+void FtpConnection::SetAbortCheck(std::function<bool()> abort)
+{
+    if (handle_)
+        handle_->abort = std::move(abort);
 }
 
 void FtpConnection::CloseConnection() noexcept

@@ -2,6 +2,7 @@
 
 #include "publish/CurlHandle.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace velmora {
@@ -43,6 +44,10 @@ FtpConnection InternetLink::ConnectFtp(std::string_view server, std::string_view
 
 FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_view user, std::string_view password)
 {
+    // A line break here would end the USER or PASS command and start another one.
+    if (net::hasControlCharacter(user) || net::hasControlCharacter(password))
+        throw CInternetException(CURLE_LOGIN_DENIED, "The user name or password holds a control character (such as a "
+                                                     "line break); nothing was sent.");
     std::shared_ptr<Handle> handle = newHandle(endpoint.host);
     if (endpoint.port < 1 || endpoint.port > 65535)
         net::fail(CURLE_URL_MALFORMAT);
@@ -61,21 +66,32 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
     curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     // The remote path goes whole into STOR: no change of folder, so the server resolves it
-    // exactly as given.
+    // exactly as given, dot segments included (libcurl would resolve them itself, and lose a
+    // leading "/" on the way).
     curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, net::millis(limits.stallTimeout));
+    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, net::millis(std::min(limits.activeWait, limits.stallTimeout)));
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, net::keepErrorReply);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, handle.get());
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, net::askAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, handle.get());
+    char tlsError[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, tlsError);
 
     // Log in now, without a transfer, so a bad server or login fails here; the control
     // connection stays in the handle for the files.
     const std::string url = handle->ftpBase + "/";
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    if (const CURLcode result = curl_easy_perform(curl); result != CURLE_OK)
-        net::fail(result);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    if (result != CURLE_OK)
+        throw CInternetException(result, net::loginFailure(result, handle->lastErrorReply, tlsError));
     return FtpConnection(std::move(handle));
 }
 

@@ -9,8 +9,11 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -46,6 +49,9 @@ struct Settings {
     // An FTP transfer or command reply that makes no progress for this long is given up
     // (whole seconds; anything below one second counts as one).
     std::chrono::milliseconds stallTimeout = std::chrono::seconds(60);
+    // How long an active-mode FTP transfer waits for the server's data connection before the
+    // file is sent again in passive mode (a router that blocks active mode never lets it in).
+    std::chrono::milliseconds activeWait = std::chrono::seconds(5);
     // The largest HTTP reply body kept; a longer reply fails its request.
     std::size_t maxReplyBytes = std::size_t{16} * 1024 * 1024;
 
@@ -147,6 +153,8 @@ struct PutResult {
         BadRemoteName,   // empty, naming a folder, or holding a line break or NUL
         NotConnected,    // the connection or its session was closed
         Refused,         // the server refused the file or the transfer broke off
+        TimedOut,        // the server stopped answering
+        Cancelled,       // the abort check asked to stop
     };
     Outcome outcome = Outcome::Sent;
     // Why the file was not sent, in words for the user; empty when it was.
@@ -159,25 +167,44 @@ struct PutResult {
     explicit operator bool() const { return sent(); }
 };
 
-// A logged-in FTP control connection, active mode, binary transfers. Every PutFile of a
-// connection goes over the same login.
+// A logged-in FTP control connection, binary transfers. Every PutFile of a connection goes over
+// the same login. Transfers start in active mode; when the server's data connection cannot be
+// made (PORT/EPRT refused, a 425 answer, or nothing within Settings::activeWait) the file is
+// sent again in passive mode, and the connection stays passive from then on.
 class FtpConnection {
 public:
     FtpConnection(FtpConnection&&) noexcept;
     FtpConnection& operator=(FtpConnection&&) noexcept;
     ~FtpConnection();
 
-    // Sends the local file to `remote`, a path as the server understands it: one starting
-    // with "/" from the server's root ("/public_html/index.html"), any other from the login
-    // folder. Missing folders are not created. Says whether the file arrived whole and, when
-    // not, why; a failure here leaves the connection usable for the next file.
+    // Sends the local file to `remote`, a path as the server understands it and sent as it
+    // is, dot segments included: one starting with "/" from the server's root
+    // ("/public_html/index.html"), any other from the login folder. Missing folders are not
+    // created. The file goes to a temporary name beside `remote` ("index.html.velmora-part"),
+    // its size on the server is checked and only then is it renamed over `remote`, so the live
+    // file is either the old one or the new one, whole. A failure removes the temporary file
+    // where the server still answers. Says whether the file arrived whole and, when not, why;
+    // a failure here leaves the connection usable for the next file.
     PutResult PutFile(const std::filesystem::path& local, std::string_view remote);
+    // Whether the transfers went over to passive mode.
+    bool passive() const;
+    // Asked while a transfer runs (from the thread that runs it); true ends the transfer, which
+    // then fails as Cancelled.
+    void SetAbortCheck(std::function<bool()> abort);
     // Logs out and releases the connection. Never fails.
     void CloseConnection() noexcept;
 
 private:
     friend class InternetLink;
     explicit FtpConnection(std::shared_ptr<net::detail::Handle> handle);
+    // One STOR of the open file, again in passive mode where active mode cannot work.
+    PutResult store(std::FILE* file, std::int64_t size, const std::string& remote);
+    // The size the server gives for a file; -1 when it gives none.
+    std::int64_t remoteSize(const std::string& remote);
+    // FTP commands sent one after the other (RNFR, RNTO, DELE); `failure` says what a refusal
+    // means.
+    PutResult command(const std::vector<std::string>& lines, const std::string& failure);
+
     std::shared_ptr<net::detail::Handle> handle_;
 };
 
@@ -207,7 +234,9 @@ public:
     void OpenSession(std::string_view agent = {});
     // Connects to `server` on the default FTP port and logs in with `user` and `password`
     // (an empty user logs in anonymously). Throws CInternetException when the server cannot
-    // be reached or refuses the login.
+    // be reached or refuses the login; a refusal's description holds the server's answer
+    // ("530 Login incorrect."), control characters shown as \xNN. A user or password holding a
+    // control character is refused before anything connects (it would end the command line).
     FtpConnection ConnectFtp(std::string_view server, std::string_view user, std::string_view password);
     // The same to `endpoint`'s port, in the clear or over TLS.
     FtpConnection ConnectFtp(const FtpEndpoint& endpoint, std::string_view user, std::string_view password);

@@ -50,6 +50,13 @@ struct PublishView {
     // which waits for the answer. Unset: there is nobody to ask (headless).
     std::function<bool(const Notice&)> askQuestion;
 
+    // Whether the user asked to stop the running work (Cancel or Escape in the dialog). Called
+    // from within the network work; unset, never.
+    std::function<bool()> cancelRequested;
+    // What is on its way now ("index.html"), or empty when nothing is. Called from within the
+    // network work.
+    std::function<void(const std::string&)> showActivity;
+
     void runNetwork(const std::function<void()>& work) const
     {
         if (runNetworkWork)
@@ -64,6 +71,12 @@ struct PublishView {
     }
     bool canAsk() const { return static_cast<bool>(askQuestion); }
     bool ask(const Notice& question) const { return askQuestion && askQuestion(question); }
+    bool cancelled() const { return cancelRequested && cancelRequested(); }
+    void activity(const std::string& what) const
+    {
+        if (showActivity)
+            showActivity(what);
+    }
     void notify(const Notice& notice) const
     {
         if (showNotice)

@@ -4,7 +4,6 @@
 
 #include "base/CharClass.h"
 #include "base/FileUtil.h"
-#include "model/Cp1252.h"
 #include "publish/CurlHandle.h"
 
 #include <algorithm>
@@ -59,12 +58,6 @@ std::string lowercase(std::string_view text)
             c = static_cast<char>(c - 'A' + 'a');
     }
     return lower;
-}
-
-bool hasControlCharacter(std::string_view text)
-{
-    return std::any_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7F'; });
 }
 
 std::string homeFolder()
@@ -183,23 +176,6 @@ curl_off_t SftpConnection::State::remoteSize(std::string_view path)
     return size;
 }
 
-namespace {
-
-// A hidden name beside `remote`, in the same folder: "/www/.index.html" and the suffix.
-std::string besideName(std::string_view remote, std::string_view suffix)
-{
-    const std::size_t slash = remote.rfind('/');
-    const std::size_t nameAt = slash == std::string_view::npos ? 0 : slash + 1;
-    return std::string(remote.substr(0, nameAt)) + "." + std::string(remote.substr(nameAt)) + std::string(suffix);
-}
-
-} // namespace
-
-std::string temporaryRemoteName(std::string_view remote)
-{
-    return besideName(remote, ".velmora-new");
-}
-
 // ---- InternetLink ------------------------------------------------------------------------
 
 SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
@@ -222,9 +198,12 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
-    const std::string user = cp1252::toUtf8(login.user);
-    const std::string password = cp1252::toUtf8(login.password);
+    const std::string& user = login.user;
+    const std::string& password = login.password;
     curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, net::askAbort);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, state->handle.get());
 
     // With a password, only the password (keyboard-interactive answers with it too). Without,
     // the agent's keys and the first key file; each further key file needs a login of its own,
@@ -280,10 +259,10 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
                     how += " or " + keyFile;
             }
         }
-        throw CInternetException(result, "the server refused the login of " + login.user + " " + how);
+        throw CInternetException(result, "The server refused the login of " + net::printable(login.user) + " " + how + ".");
     }
     if (result != CURLE_OK)
-        throw CInternetException(result, state->failure(result));
+        throw CInternetException(result, net::loginFailure(result, {}, state->errorBuffer));
     return SftpConnection(std::move(state));
 }
 
@@ -312,7 +291,7 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
         return failed(Outcome::NotConnected, "the connection to the server is closed");
     if (remote.empty() || remote.back() == '/')
         return failed(Outcome::BadRemoteName, "the remote name names no file");
-    if (hasControlCharacter(remote))
+    if (net::hasControlCharacter(remote))
         return failed(Outcome::BadRemoteName, "the remote name holds a control character");
 
     std::error_code error;
@@ -327,13 +306,17 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
 
     State& state = *state_;
     CURL* curl = state.handle->curl;
-    const std::string live = cp1252::toUtf8(remote);
-    const std::string temporary = cp1252::toUtf8(temporaryRemoteName(remote));
+    const std::string live(remote);
+    const std::string temporary = net::temporaryName(remote);
     const auto refused = [&](CURLcode code, std::string reason) {
-        // Best effort: the temporary file goes where the server still answers.
-        state.run({"*rm " + quotedPath(temporary)}, live);
-        PutResult result{Outcome::Refused, std::move(reason), static_cast<int>(code)};
-        return result;
+        const Outcome outcome = code == CURLE_ABORTED_BY_CALLBACK  ? Outcome::Cancelled
+                                : code == CURLE_OPERATION_TIMEDOUT ? Outcome::TimedOut
+                                                                   : Outcome::Refused;
+        if (outcome == Outcome::Cancelled)
+            reason = "the upload was cancelled";
+        else  // the temporary file goes where the server still answers
+            state.run({"*rm " + quotedPath(temporary)}, live);
+        return PutResult{outcome, std::move(reason), static_cast<int>(code)};
     };
 
     // 1. The file under its temporary name.
@@ -362,7 +345,7 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
     // and the old one removed, so the live name is missing for one step at most and comes back
     // when the second rename fails. Servers whose rename replaces (version 5 and later, and
     // some that bend version 3) take the first, single rename.
-    const std::string aside = cp1252::toUtf8(besideName(remote, ".velmora-old"));
+    const std::string aside = live + ".velmora-old";
     const std::string renameIn = "rename " + quotedPath(temporary) + " " + quotedPath(live);
     if (!state.renameRefusesExisting) {
         const CURLcode renamed = state.run({renameIn}, live);
@@ -386,9 +369,14 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
         return {};
     const std::string why = state.failure(renamed);
     if (state.run({"rename " + quotedPath(aside) + " " + quotedPath(live)}, live) != CURLE_OK)
-        return refused(renamed, "it could not be put in place (" + why + ") and the old file stays under " +
-                                    besideName(remote, ".velmora-old"));
+        return refused(renamed, "it could not be put in place (" + why + ") and the old file stays under " + aside);
     return refused(renamed, "it could not be put in place (" + why + "); the old file is back");
+}
+
+void SftpConnection::SetAbortCheck(std::function<bool()> abort)
+{
+    if (state_ && state_->handle)
+        state_->handle->abort = std::move(abort);
 }
 
 void SftpConnection::CloseConnection() noexcept

@@ -7,13 +7,14 @@
 #include "publish/InternetLink.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace velmora {
 
-// How to log in to an SFTP server. Texts are Windows-1252 (they go out as UTF-8).
+// How to log in to an SFTP server. Texts are UTF-8, as they go out.
 struct SftpLogin {
     std::string host;  // a host name or address, as InternetLink::ConnectHttp takes it
     int port = 22;
@@ -29,12 +30,15 @@ public:
     SftpConnection& operator=(SftpConnection&&) noexcept;
     ~SftpConnection();
 
-    // Sends the local file to `remote`: one starting with "/" from the server's root, any
-    // other from the login folder. The file goes to a temporary name in the same folder, its
-    // size is checked there, and only then it replaces the live name; a failure leaves the live
-    // file as it was and removes the temporary one where the server still answers. Missing
-    // folders are not created.
+    // Sends the local file to `remote` (UTF-8): one starting with "/" from the server's root,
+    // any other from the login folder. The file goes to a temporary name beside it
+    // ("index.html.velmora-part"), its size is checked there, and only then it replaces the live
+    // name; a failure leaves the live file as it was and removes the temporary one where the
+    // server still answers. Missing folders are not created.
     PutResult PutFile(const std::filesystem::path& local, std::string_view remote);
+    // Asked while a transfer runs (from the thread that runs it); true ends the transfer, which
+    // then fails as Cancelled.
+    void SetAbortCheck(std::function<bool()> abort);
     // Ends the SSH session. Never fails.
     void CloseConnection() noexcept;
 
@@ -45,9 +49,5 @@ private:
     explicit SftpConnection(std::unique_ptr<State> state);
     std::unique_ptr<State> state_;
 };
-
-// The temporary name a file is written under before it replaces `remote`: in the same folder,
-// hidden, and marked as the program's.
-std::string temporaryRemoteName(std::string_view remote);
 
 } // namespace velmora

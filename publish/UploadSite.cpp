@@ -1,14 +1,23 @@
 #include "publish/UploadSite.h"
 
+#include "base/CharClass.h"
+#include "base/FileUtil.h"
+#include "model/Cp1252.h"
 #include "publish/InternetLink.h"
 #include "publish/SftpConnection.h"
 #include "publish/UploadTarget.h"
 
+#include <algorithm>
 #include <optional>
 #include <system_error>
 #include <variant>
 
 namespace velmora {
+namespace {
+// Larger than any page the generator writes; a bigger file is read only this far.
+constexpr std::size_t kMaxPageBytes = std::size_t{4} * 1024 * 1024;
+} // namespace
+
 
 std::string remoteName(std::string_view destinationDirectory, const UploadEntry& entry)
 {
@@ -29,79 +38,180 @@ Notice UploadReport::notice() const
         return {refusal, std::string(kUploadErrorCaption), NoticeIcon::None};
     if (!contacted) {
         std::string text(kUploadNotContacted);
-        if (!contactFailure.empty())
-            text += "\r\n" + contactFailure;
+        if (!whyNotContacted.empty())
+            text += "\r\n" + whyNotContacted;
         return {text, std::string(kUploadErrorCaption), NoticeIcon::None};
     }
+    const std::string passiveNote = passive ? "\r\n" + std::string(kUploadWentPassive) : std::string();
     if (successful())
-        return {std::string(kUploadSuccessful), {}, NoticeIcon::Warning};
+        return {std::string(kUploadSuccessful) + passiveNote, {}, NoticeIcon::Warning};
     std::string text(kUploadIncomplete);
     for (const UploadedFile& file : files) {
         if (file.status == UploadedFile::Status::Failed)
             text += "\r\n" + std::string(file.entry->local) + " (to " + file.remote + "): " + file.reason;
     }
-    return {text, std::string(kUploadErrorCaption), NoticeIcon::None};
+    return {text + passiveNote, std::string(kUploadErrorCaption), NoticeIcon::None};
 }
 
 namespace {
 
-// A logged-in connection of either kind; the files go through it alike.
-using SiteConnection = std::variant<FtpConnection, SftpConnection>;
+bool isNameChar(char c)
+{
+    return chars::isLetterOrDigit(c) || c == '.' || c == '_' || c == '-';
+}
 
-// The connection for the target's scheme, logged in.
+// The texts of the site's pages in the folder, to tell which pictures the site uses.
+std::vector<std::string> readPages(const std::filesystem::path& folder, bool hostingClient)
+{
+    std::vector<std::string> pages;
+    for (const UploadEntry& entry : uploadList) {
+        if (entry.kind == UploadEntry::Kind::Page && (!entry.hostingClientOnly || hostingClient))
+            pages.push_back(readWholeFile(folder / entry.local, kMaxPageBytes).bytes);
+    }
+    return pages;
+}
+
+// Whether a page names the picture as a whole file name ("src=home.gif", "src=\"mainpic\"").
+bool namedByAPage(const std::vector<std::string>& pages, std::string_view picture)
+{
+    for (const std::string& page : pages) {
+        for (std::size_t at = page.find(picture); at != std::string::npos; at = page.find(picture, at + 1)) {
+            const std::size_t end = at + picture.size();
+            const bool startsName = at == 0 || !isNameChar(page[at - 1]);
+            const bool endsName = end == page.size() || !isNameChar(page[end]);
+            if (startsName && endsName)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A logged-in connection of either kind; the files go through it alike.
+class SiteConnection {
+public:
+    template <typename Connection>
+    explicit SiteConnection(Connection&& connection) : connection_(std::forward<Connection>(connection))
+    {
+    }
+    PutResult PutFile(const std::filesystem::path& local, std::string_view remote)
+    {
+        return std::visit([&](auto& c) { return c.PutFile(local, remote); }, connection_);
+    }
+    void SetAbortCheck(std::function<bool()> abort)
+    {
+        std::visit([&](auto& c) { c.SetAbortCheck(std::move(abort)); }, connection_);
+    }
+    bool passive() const
+    {
+        const auto* ftp = std::get_if<FtpConnection>(&connection_);
+        return ftp && ftp->passive();
+    }
+    void CloseConnection() noexcept
+    {
+        std::visit([](auto& c) { c.CloseConnection(); }, connection_);
+    }
+
+private:
+    std::variant<FtpConnection, SftpConnection> connection_;
+};
+
+// The connection for the target's scheme, logged in. User name, password and remote names go
+// out as UTF-8, as servers expect them (RFC 2640). An unknown SFTP host key is asked about
+// through the view, in the Upload Gateway's name, unless steps.trustedHostKey names it.
 SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, const UploadForm& form,
                              const PublishView& view, const UploadSteps& steps)
 {
+    const std::string user = cp1252::toUtf8(form.user);
+    const std::string password = cp1252::toUtf8(form.password);
     if (target.scheme != UploadScheme::Sftp)
-        return link.ConnectFtp(FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps}, form.user,
-                               form.password);
-    SftpLogin login{target.host, target.port, form.user, form.password, {}};
+        return SiteConnection(link.ConnectFtp(
+            FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps}, user, password));
+    SftpLogin login{target.host, target.port, user, password, {}};
     login.trust.trustedFingerprint = steps.trustedHostKey;
     if (view.canAsk()) {
         login.trust.ask = [&view](const std::string& question) {
             return view.ask({question, std::string(kHostKeyQuestionCaption), NoticeIcon::Question});
         };
     }
-    return link.ConnectSftp(login);
+    return SiteConnection(link.ConnectSftp(login));
 }
 
-UploadedFile sendEntry(SiteConnection& connection, const UploadEntry& entry, const UploadForm& form,
-                       const std::filesystem::path& folder)
+// What was typed that cannot go to a server, before anything connects; empty when all is well.
+std::string checkForm(const UploadForm& form, std::optional<UploadTarget>& target)
 {
-    UploadedFile file;
-    file.entry = &entry;
-    file.local = folder / entry.local;
-    file.remote = remoteName(form.destinationDirectory, entry);
-    std::error_code error;
-    if (!std::filesystem::exists(file.local, error)) {
-        if (entry.kind == UploadEntry::Kind::Picture) {
+    std::string why;
+    target = parseUploadTarget(form.server, why);
+    if (!target)
+        return why;
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"user name", &form.user}, {"password", &form.password}, {"Destination Directory", &form.destinationDirectory}};
+    for (const auto& [what, text] : texts) {
+        if (std::any_of(text->begin(), text->end(), chars::isControl))
+            return std::string("The ") + what + " holds a control character (such as a line break); nothing was sent.";
+    }
+    return {};
+}
+
+// The run has stopped (the server stopped answering, or Cancel): why the rest is not sent.
+std::string stopReason(const PutResult& result)
+{
+    if (result.outcome == PutResult::Outcome::Cancelled)
+        return "not sent: the upload was cancelled";
+    if (result.outcome == PutResult::Outcome::TimedOut)
+        return "not sent: the server stopped answering";
+    return {};
+}
+
+struct Sender {
+    SiteConnection& connection;
+    const UploadForm& form;
+    const std::filesystem::path& folder;
+    const std::vector<std::string>& pages;
+    std::string stopped;  // set once the run stops; every later file fails with it
+
+    UploadedFile send(const UploadEntry& entry)
+    {
+        UploadedFile file;
+        file.entry = &entry;
+        file.local = folder / entry.local;
+        file.remote = remoteName(form.destinationDirectory, entry);
+        const auto fail = [&file](std::string reason) {
+            file.status = UploadedFile::Status::Failed;
+            file.reason = std::move(reason);
+            return file;
+        };
+        if (!stopped.empty())
+            return fail(stopped);
+        std::error_code error;
+        if (!std::filesystem::exists(file.local, error)) {
+            if (entry.kind == UploadEntry::Kind::Page)
+                return fail("it is not in the output folder");
+            if (namedByAPage(pages, entry.local))
+                return fail("it is not in the output folder, and a page of the site shows it");
             file.status = UploadedFile::Status::Skipped;
             file.reason = "not in the output folder, not part of this site";
-        } else {
-            file.status = UploadedFile::Status::Failed;
-            file.reason = "it is not in the output folder";
+            return file;
         }
-        return file;
+        PutResult result = connection.PutFile(file.local, cp1252::toUtf8(file.remote));
+        if (result)
+            return file;
+        stopped = stopReason(result);
+        return fail(std::move(result.reason));
     }
-    PutResult result =
-        std::visit([&](auto& remote) { return remote.PutFile(file.local, file.remote); }, connection);
-    if (!result) {
-        file.status = UploadedFile::Status::Failed;
-        file.reason = std::move(result.reason);
-    }
-    return file;
-}
+};
 
 } // namespace
 
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps)
 {
     UploadReport report;
-    const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
-    if (!target) {
+    std::optional<UploadTarget> target;
+    report.refusal = checkForm(form, target);
+    if (!report.refusal.empty()) {
         view.notify(report.notice());
         return report;
     }
+    const std::vector<std::string> pages = readPages(steps.folder, form.hostingClient);
     InternetLink link;
     std::optional<SiteConnection> connection;
     view.runNetwork([&] {
@@ -109,18 +219,20 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
         try {
             connection.emplace(connectTarget(link, *target, form, view, steps));
         } catch (const CInternetException& e) {
-            // An SFTP refusal (a host key above all) must say why; the FTP box stays as it was.
-            if (target->scheme == UploadScheme::Sftp)
-                report.contactFailure = e.description();
+            report.whyNotContacted = e.description();
             return;
         }
+        connection->SetAbortCheck([&view] { return view.cancelled(); });
         report.contacted = true;
         bar.advance(kUploadStepAfterLogin);
         view.progress(bar);
+        Sender sender{*connection, form, steps.folder, pages, {}};
         for (const UploadEntry& entry : uploadList) {
             if (entry.hostingClientOnly && !form.hostingClient)
                 continue;
-            report.files.push_back(sendEntry(*connection, entry, form, steps.folder));
+            if (sender.stopped.empty())
+                view.activity(std::string(entry.local));
+            report.files.push_back(sender.send(entry));
             if (steps.fileDone)
                 steps.fileDone(report.files.back());
             if (entry.progressStep > 0) {
@@ -128,6 +240,8 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
                 view.progress(bar);
             }
         }
+        report.passive = connection->passive();
+        view.activity({});
         bar.advance(kUploadStepAtEnd);
         view.progress(bar);
         bar = kUploadBarAtEnd;
@@ -136,7 +250,7 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
     view.notify(report.notice());
     // Logging out waits for the server, so it is network work too.
     if (connection)
-        view.runNetwork([&] { std::visit([](auto& remote) { remote.CloseConnection(); }, *connection); });
+        view.runNetwork([&] { connection->CloseConnection(); });
     link.CloseSession();
     return report;
 }

@@ -54,6 +54,8 @@ inline constexpr std::string_view kUploadSuccessful = "Upload Successful";
 inline constexpr std::string_view kUploadNotContacted =
     "Internet Congestion! The site could not be contacted.  Please try again.";
 inline constexpr std::string_view kUploadErrorCaption = "ERROR!";
+inline constexpr std::string_view kUploadWentPassive =
+    "The files went in passive mode: this computer could not be reached for active mode.";
 inline constexpr std::string_view kUploadIncomplete = "Upload Failed!  These files were not sent:";
 inline constexpr std::string_view kHostKeyQuestionCaption = "Upload Gateway";
 
@@ -78,8 +80,9 @@ struct UploadedFile {
 
 struct UploadReport {
     bool contacted = false;            // the login went through
-    std::string contactFailure;        // why not, when it did not
     std::string refusal;               // what was typed wrong, found before anything connected
+    std::string whyNotContacted;       // the connection's failure, in words for the user
+    bool passive = false;              // the files went in passive mode
     std::vector<UploadedFile> files;   // the entries tried, in order
     bool successful() const;
     // The message box that ends the upload.

@@ -20,7 +20,6 @@ constexpr std::array<SchemeName, 3> schemeNames = {{
 }};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
@@ -72,7 +71,7 @@ std::optional<UploadTarget> parseUploadTarget(std::string_view typed, std::strin
         typed.remove_suffix(1);
     if (typed.empty())
         return refuse("The server address is empty.");
-    if (std::any_of(typed.begin(), typed.end(), isControl))
+    if (std::any_of(typed.begin(), typed.end(), chars::isControl))
         return refuse("The server address holds a control character (such as a line break).");
 
     UploadTarget target;

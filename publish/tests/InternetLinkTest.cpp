@@ -33,13 +33,18 @@ private:
 };
 
 // Runs `body` and returns the code of the CInternetException it throws; fails without one.
+// `description`, when given, receives the exception's description; otherwise it must be
+// libcurl's description of the code.
 template <typename Body>
-int internetErrorOf(Body body)
+int internetErrorOf(Body body, std::string* description = nullptr)
 {
     try {
         body();
     } catch (const CInternetException& e) {
-        EXPECT_EQ(e.description(), curl_easy_strerror(static_cast<CURLcode>(e.code())));
+        if (description)
+            *description = e.description();
+        else
+            EXPECT_EQ(e.description(), curl_easy_strerror(static_cast<CURLcode>(e.code())));
         EXPECT_STREQ(e.what(), e.description().c_str());
         return e.code();
     }
@@ -487,10 +492,19 @@ TEST_F(FtpTest, OneLoginCarriesEveryFileInActiveBinaryMode)
     EXPECT_THAT(log, Not(Contains(HasSubstr("CMD TYPE A"))));
     EXPECT_EQ(commandsStartingWith(log, "CMD EPRT").size() + commandsStartingWith(log, "CMD PORT").size(),
               std::size(cases));
+    // Each under a temporary name, then renamed over the live one.
     EXPECT_THAT(commandsStartingWith(log, "CMD STOR"),
-                ElementsAre("CMD STOR /site/index.html", "CMD STOR /site/mainpic", "CMD STOR /site//about.html",
-                            "CMD STOR site/relative.gif", "CMD STOR /site/name with blank%.html",
-                            "CMD STOR /site/index.html"));
+                ElementsAre("CMD STOR /site/index.html.velmora-part", "CMD STOR /site/mainpic.velmora-part",
+                            "CMD STOR /site//about.html.velmora-part", "CMD STOR site/relative.gif.velmora-part",
+                            "CMD STOR /site/name with blank%.html.velmora-part",
+                            "CMD STOR /site/index.html.velmora-part"));
+    EXPECT_THAT(commandsStartingWith(log, "CMD RNTO"),
+                ElementsAre("CMD RNTO /site/index.html", "CMD RNTO /site/mainpic", "CMD RNTO /site//about.html",
+                            "CMD RNTO site/relative.gif", "CMD RNTO /site/name with blank%.html",
+                            "CMD RNTO /site/index.html"));
+    EXPECT_THAT(log, Not(Contains(HasSubstr("DELE"))));
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(server_.root()))
+        EXPECT_THAT(entry.path().string(), Not(HasSubstr("velmora-part")));
 }
 
 TEST_F(FtpTest, AFileThatCannotBeSentFailsAloneSaysWhyAndTheConnectionGoesOn)
@@ -513,7 +527,7 @@ TEST_F(FtpTest, AFileThatCannotBeSentFailsAloneSaysWhyAndTheConnectionGoesOn)
         {"remote folder name", page, "/site/", Outcome::BadRemoteName, "the remote name names no file"},
         {"empty remote name", page, "", Outcome::BadRemoteName, "the remote name names no file"},
         {"second command smuggled in", page, "/site/x.html\r\nDELE /site/keep.html", Outcome::BadRemoteName,
-         "the remote name holds a line break"},
+         "the remote name holds a control character (such as a line break)"},
     };
     testkit::writeFile(server_.root() / "site" / "keep.html", "keep");
 
@@ -533,8 +547,9 @@ TEST_F(FtpTest, AFileThatCannotBeSentFailsAloneSaysWhyAndTheConnectionGoesOn)
     const auto log = server_.log();
     EXPECT_EQ(commandsStartingWith(log, "CMD USER").size(), 1u);
     EXPECT_THAT(log, Not(Contains(HasSubstr("MKD"))));
-    EXPECT_THAT(log, Not(Contains(HasSubstr("DELE"))));
-    EXPECT_THAT(commandsStartingWith(log, "CMD STOR"), Contains("CMD STOR /shop/saleslip.html"));
+    // The refused file's temporary name is cleaned up, and nothing else is removed.
+    EXPECT_THAT(commandsStartingWith(log, "CMD DELE"), ElementsAre("CMD DELE /shop/saleslip.html.velmora-part"));
+    EXPECT_THAT(commandsStartingWith(log, "CMD STOR"), Contains("CMD STOR /shop/saleslip.html.velmora-part"));
 }
 
 TEST_F(FtpTest, ConnectFtpFailsForABadLoginOrServer)
@@ -551,22 +566,45 @@ TEST_F(FtpTest, ConnectFtpFailsForABadLoginOrServer)
         const char* user;
         const char* password;
         int code;
+        const char* description;  // the start of what the user is told; empty: libcurl's words
     };
     const Case cases[] = {
-        {"wrong password", kFtpHost, "bob", "wrong", CURLE_LOGIN_DENIED},
-        {"unknown user", kFtpHost, "eve", "s3cret:@/", CURLE_LOGIN_DENIED},
-        {"anonymous, not allowed here", kFtpHost, "", "", CURLE_LOGIN_DENIED},
-        {"refused", "refused.example.test", "bob", "x", CURLE_COULDNT_CONNECT},
-        {"no greeting", "silent.example.test", "bob", "x", CURLE_OPERATION_TIMEDOUT},
-        {"unresolvable", "no-such-host.invalid", "bob", "x", CURLE_COULDNT_RESOLVE_HOST},
-        {"empty server", "", "bob", "x", CURLE_URL_MALFORMAT},
-        {"server with a path", "ftp.example.test/pub", "bob", "x", CURLE_URL_MALFORMAT},
+        {"wrong password", kFtpHost, "bob", "wrong", CURLE_LOGIN_DENIED,
+         "The server refused the login: the server answered \"530 Authentication failed.\""},
+        {"unknown user", kFtpHost, "eve", "s3cret:@/", CURLE_LOGIN_DENIED,
+         "The server refused the login: the server answered \"530 Authentication failed.\""},
+        {"anonymous, not allowed here", kFtpHost, "", "", CURLE_LOGIN_DENIED,
+         "The server refused the login: the server answered \"530 Anonymous access not allowed.\""},
+        {"refused", "refused.example.test", "bob", "x", CURLE_COULDNT_CONNECT,
+         "The server did not accept a connection: "},
+        {"no greeting", "silent.example.test", "bob", "x", CURLE_OPERATION_TIMEDOUT,
+         "The server did not answer in time: "},
+        {"unresolvable", "no-such-host.invalid", "bob", "x", CURLE_COULDNT_RESOLVE_HOST,
+         "No server of that name could be found: Could not resolve host: no-such-host.invalid"},
+        {"empty server", "", "bob", "x", CURLE_URL_MALFORMAT, ""},
+        {"server with a path", "ftp.example.test/pub", "bob", "x", CURLE_URL_MALFORMAT, ""},
+        {"line break in the user", kFtpHost, "bob\r\nDELE /site/keep.html", "x", CURLE_LOGIN_DENIED,
+         "The user name or password holds a control character"},
+        {"line break in the password", kFtpHost, "bob", "x\r\nDELE /site/keep.html", CURLE_LOGIN_DENIED,
+         "The user name or password holds a control character"},
     };
     InternetLink link;
     link.OpenSession("FTPPUT");
-    for (const Case& c : cases)
-        EXPECT_EQ(internetErrorOf([&] { link.ConnectFtp(c.server, c.user, c.password); }), c.code) << c.name;
-    EXPECT_THAT(server_.log(), Not(Contains(HasSubstr("STOR"))));
+    for (const Case& c : cases) {
+        std::string description;
+        const bool ours = *c.description != '\0';
+        EXPECT_EQ(internetErrorOf([&] { link.ConnectFtp(c.server, c.user, c.password); }, ours ? &description : nullptr),
+                  c.code)
+            << c.name;
+        if (ours) {
+            EXPECT_THAT(description, testing::StartsWith(c.description)) << c.name;
+        }
+        EXPECT_THAT(description, Not(HasSubstr("s3cret"))) << c.name;
+    }
+    const auto log = server_.log();
+    EXPECT_THAT(log, Not(Contains(HasSubstr("STOR"))));
+    EXPECT_THAT(log, Not(Contains(HasSubstr("DELE"))));
+    EXPECT_THAT(log, Not(Contains(HasSubstr("USER bob\r"))));
 }
 
 TEST_F(FtpTest, EndingTheSessionClosesItsConnections)

@@ -326,6 +326,14 @@ FtpTestServer::FtpTestServer(std::string user, std::string password, const FtpQu
         argv.insert(argv.end(), {"--drop", name});
     for (const std::string& name : quirks.slow)
         argv.insert(argv.end(), {"--slow", name});
+    for (const std::string& name : quirks.full)
+        argv.insert(argv.end(), {"--full", name});
+    for (const std::string& name : quirks.stall)
+        argv.insert(argv.end(), {"--stall", name});
+    if (quirks.active == FtpQuirks::Active::Refused)
+        argv.push_back("--no-active");
+    if (quirks.active == FtpQuirks::Active::NeverConnects)
+        argv.push_back("--silent-active");
     pid_ = spawn(argv, actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);

@@ -101,11 +101,18 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                      std::chrono::milliseconds limit = std::chrono::seconds(60));
 
-// How an FTP test server misbehaves, by file name (the last part of a STOR path).
+// How an FTP test server misbehaves, by file name (the last part of a STOR path, without the
+// upload's temporary ending ".velmora-part").
 struct FtpQuirks {
     std::vector<std::string> refuse = {};  // answered "553 Not allowed here."
     std::vector<std::string> drop = {};    // the connection closes after the first bytes
     std::vector<std::string> slow = {};    // taken only after 0.4 s
+    std::vector<std::string> full = {};    // answered "552 Insufficient storage space."
+    std::vector<std::string> stall = {};   // never answered
+    // Active mode as usual, PORT/EPRT refused, or accepted without the data connection ever
+    // being made (a router that drops it).
+    enum class Active { Works, Refused, NeverConnects };
+    Active active = Active::Works;
 };
 
 // An FTP server (Debian's pyftpdlib run by the system's python3) with one user whose root is

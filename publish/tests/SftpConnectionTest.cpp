@@ -53,11 +53,12 @@ protected:
         testkit::writeFile(local.path() / name, std::string(content));
         return local.path() / name;
     }
-    static std::vector<std::string> hiddenFiles(const fs::path& folder)
+    // The temporary and set-aside files left in a folder.
+    static std::vector<std::string> leftovers(const fs::path& folder)
     {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path().filename().string().front() == '.')
+            if (entry.path().filename().string().find(".velmora-") != std::string::npos)
                 names.push_back(entry.path().filename().string());
         }
         return names;
@@ -73,19 +74,19 @@ TEST_F(SftpTest, PasswordLoginSendsNewAndReplacesLiveFilesOverOneLogin)
 
     EXPECT_TRUE(sftp.PutFile(localFile("index.html", "new index"), "/www/index.html"));
     EXPECT_TRUE(sftp.PutFile(localFile("about.html", "about"), "/www/about.html"));
-    // Again over a file this connection replaced before, and a name that is not ASCII (the
-    // folder is "café", sent as UTF-8), relative to the login folder.
+    // Again over a file this connection replaced before, relative to the login folder, and a
+    // name that is not ASCII (the folder "café").
     EXPECT_TRUE(sftp.PutFile(localFile("index.html", "newer index"), "www/index.html"));
-    EXPECT_TRUE(sftp.PutFile(localFile("p.gif", std::string("GIF\0\xFF", 5)), "/www/caf\xE9/p \"x\".gif"));
+    EXPECT_TRUE(sftp.PutFile(localFile("p.gif", std::string("GIF\0\xFF", 5)), "/www/caf\xC3\xA9/p \"x\".gif"));
     sftp.CloseConnection();
 
     EXPECT_EQ(testkit::readFile(server.root() / "www" / "index.html"), "newer index");
     EXPECT_EQ(testkit::readFile(server.root() / "www" / "about.html"), "about");
     EXPECT_EQ(testkit::readFile(server.root() / "www" / "caf\xC3\xA9" / "p \"x\".gif"), std::string("GIF\0\xFF", 5));
-    EXPECT_THAT(hiddenFiles(server.root() / "www"), IsEmpty());
+    EXPECT_THAT(leftovers(server.root() / "www"), IsEmpty());
     const auto log = server.log();
     EXPECT_EQ(countStartingWith(log, "AUTH "), 1u);
-    EXPECT_THAT(log, Contains("OPEN write /www/.index.html.velmora-new"));
+    EXPECT_THAT(log, Contains("OPEN write /www/index.html.velmora-part"));
 }
 
 TEST_F(SftpTest, RefusedLoginSaysSoAndSendsNothing)
@@ -96,7 +97,7 @@ TEST_F(SftpTest, RefusedLoginSaysSoAndSendsNothing)
         FAIL() << "logged in";
     } catch (const CInternetException& e) {
         EXPECT_EQ(e.code(), 67);
-        EXPECT_THAT(e.description(), HasSubstr("refused the login of bob with the password"));
+        EXPECT_THAT(e.description(), HasSubstr("The server refused the login of bob with the password."));
         EXPECT_THAT(e.description(), Not(HasSubstr("wrong")));
     }
 }
@@ -248,9 +249,9 @@ TEST_F(SftpTest, TrustedFingerprintIsRememberedForTheNextRun)
 TEST_F(SftpTest, FailedFileLeavesTheLiveFileWholeAndNoTemporaryOne)
 {
     SftpServerOptions options;
-    options.refuse = {".refused.html.velmora-new"};
-    options.full = {".full.html.velmora-new"};
-    options.drop = {".dropped.html.velmora-new"};
+    options.refuse = {"refused.html.velmora-part"};
+    options.full = {"full.html.velmora-part"};
+    options.drop = {"dropped.html.velmora-part"};
     SftpTestServer server(kUser, kPassword, options);
     for (const char* name : {"refused.html", "full.html", "dropped.html", "after.html"})
         testkit::writeFile(server.root() / name, std::string("old ") + name);
@@ -272,8 +273,8 @@ TEST_F(SftpTest, FailedFileLeavesTheLiveFileWholeAndNoTemporaryOne)
     EXPECT_EQ(testkit::readFile(server.root() / "dropped.html"), "old dropped.html");
     EXPECT_EQ(testkit::readFile(server.root() / "after.html"), "new");
     // The disk-full one was cleaned up; the cut connection could not be.
-    EXPECT_THAT(hiddenFiles(server.root()), Not(Contains(".full.html.velmora-new")));
-    EXPECT_THAT(hiddenFiles(server.root()), Not(Contains(HasSubstr("velmora-old"))));
+    EXPECT_THAT(leftovers(server.root()), Not(Contains("full.html.velmora-part")));
+    EXPECT_THAT(leftovers(server.root()), Not(Contains(HasSubstr("velmora-old"))));
 }
 
 TEST_F(SftpTest, BadNamesAndMissingFoldersAreRefusedPerFile)
@@ -341,7 +342,7 @@ TEST_F(SftpTest, UploadSiteOverSftpAsksAboutAnUnknownKeyOrStopsWithItsFingerprin
     for (const UploadEntry& entry : uploadList)
         EXPECT_EQ(testkit::readFile(server.root() / "www" / std::string(entry.remoteSuffix).substr(1)),
                   "new " + std::string(entry.local));
-    EXPECT_THAT(hiddenFiles(server.root() / "www"), IsEmpty());
+    EXPECT_THAT(leftovers(server.root() / "www"), IsEmpty());
 
     // Known now: the next run asks nothing.
     questions.clear();

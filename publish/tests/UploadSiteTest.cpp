@@ -41,14 +41,26 @@ struct RecordingView {
     }
 };
 
-std::vector<std::string> stores(const std::vector<std::string>& log)
+// The names the log's commands of one kind ("CMD STOR ", "CMD RNTO ") name, in order.
+std::vector<std::string> named(const std::vector<std::string>& log, std::string_view command)
 {
     std::vector<std::string> lines;
     for (const std::string& line : log) {
-        if (line.rfind("CMD STOR ", 0) == 0)
-            lines.push_back(line.substr(9));
+        if (line.starts_with(command))
+            lines.push_back(line.substr(command.size()));
     }
     return lines;
+}
+
+// The live names of the files stored, each under its temporary name.
+std::vector<std::string> stores(const std::vector<std::string>& log)
+{
+    std::vector<std::string> names = named(log, "CMD STOR ");
+    for (std::string& name : names) {
+        EXPECT_TRUE(name.ends_with(".velmora-part")) << name;
+        name = name.substr(0, name.rfind(".velmora-part"));
+    }
+    return names;
 }
 
 std::size_t countStartingWith(const std::vector<std::string>& log, std::string_view prefix)
@@ -125,6 +137,7 @@ TEST_F(UploadTest, EveryFileArrivesByteForByteInListOrderOverOneActiveLogin)
     }
     const auto log = server_.log();
     EXPECT_THAT(stores(log), ElementsAreArray(expected));
+    EXPECT_THAT(named(log, "CMD RNTO "), ElementsAreArray(expected));
     EXPECT_EQ(expected.front(), "/home/www/pages/index.html");
     EXPECT_EQ(expected.back(), "/home/www/pages/shop/saleslip.html");
     EXPECT_EQ(countStartingWith(log, "CMD USER"), 1u);
@@ -227,7 +240,7 @@ TEST_F(UploadTest, PicturesAbsentFromTheFolderAreSkippedButAMissingPageFails)
                                          "freq.html (to /home/www/pages/freq.html): it is not in the output folder");
 }
 
-TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
+TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBoxWithTheReason)
 {
     testkit::RefusingPort refusing;
     net::settings().addConnectTo("refused.example.test:21:127.0.0.1:" + std::to_string(refusing.port()));
@@ -235,10 +248,15 @@ TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
     struct Case {
         const char* name;
         UploadForm form;
+        std::string reason;  // the start of the line after the described text
     };
     const Case cases[] = {
-        {"wrong password", {kFtpHost, "bob", "wrong", "/home/www/pages", true}},
-        {"server refuses connections", {"refused.example.test", "bob", kPassword, "/home/www/pages", true}},
+        {"wrong password", {kFtpHost, "bob", "wrong", "/home/www/pages", true},
+         "The server refused the login: the server answered \"530 Authentication failed.\""},
+        {"server refuses connections", {"refused.example.test", "bob", kPassword, "/home/www/pages", true},
+         "The server did not accept a connection: "},
+        {"name that does not resolve", {"no-such-host.invalid", "bob", kPassword, "/home/www/pages", true},
+         "No server of that name could be found: "},
     };
     for (const Case& c : cases) {
         recorder_ = {};
@@ -246,7 +264,11 @@ TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
         const UploadReport report = upload(c.form);
         EXPECT_FALSE(report.contacted) << c.name;
         EXPECT_THAT(report.files, IsEmpty()) << c.name;
-        EXPECT_THAT(recorder_.notices, ElementsAre(kNotContacted)) << c.name;
+        ASSERT_EQ(recorder_.notices.size(), 1u) << c.name;
+        EXPECT_EQ(recorder_.notices[0].caption, kNotContacted.caption) << c.name;
+        EXPECT_EQ(recorder_.notices[0].icon, kNotContacted.icon) << c.name;
+        EXPECT_THAT(recorder_.notices[0].text, testing::StartsWith(kNotContacted.text + "\r\n" + c.reason)) << c.name;
+        EXPECT_THAT(recorder_.notices[0].text, Not(HasSubstr(kPassword))) << c.name;
         EXPECT_THAT(recorder_.bars, IsEmpty()) << c.name;
         EXPECT_EQ(bar_, (ProgressBar{1, 150, 1})) << c.name;
     }

@@ -1,10 +1,15 @@
 """A throw-away FTP server for the tests: one user on a temporary root folder, on 127.0.0.1.
 
-usage: ftp_server.py ROOT USER PASSWORD LOG [--refuse NAME]... [--drop NAME]... [--slow NAME]...
+usage: ftp_server.py ROOT USER PASSWORD LOG [--refuse NAME]... [--full NAME]... [--drop NAME]...
+                     [--slow NAME]... [--stall NAME]... [--no-active | --silent-active]
 
---refuse NAME answers every STOR of a file called NAME with "553 Not allowed here."; --drop NAME
-takes the first bytes of such a file and then closes the connection, as a server that goes
-away in the middle of a transfer; --slow NAME waits 0.4 s before it takes such a file.
+A file NAME also stands for its temporary upload name, NAME.velmora-part.
+--refuse NAME answers every STOR of a file called NAME with "553 Not allowed here."; --full NAME
+with "552 Insufficient storage space."; --drop NAME takes the first bytes of such a file and
+then closes the connection, as a server that goes away in the middle of a transfer; --slow NAME
+waits 0.4 s before it takes such a file; --stall NAME never answers its STOR. --no-active
+refuses PORT and EPRT ("500"); --silent-active accepts them but never connects, as a router that
+drops active-mode data connections.
 
 Prints "PORT <n>" on stdout once it listens. Appends "CMD <command line>" to LOG for every
 command it receives (passwords masked), before it answers it, so a client that has its answer
@@ -31,6 +36,10 @@ parser.add_argument("log_path")
 parser.add_argument("--refuse", action="append", default=[])
 parser.add_argument("--drop", action="append", default=[])
 parser.add_argument("--slow", action="append", default=[])
+parser.add_argument("--full", action="append", default=[])
+parser.add_argument("--stall", action="append", default=[])
+parser.add_argument("--no-active", action="store_true")
+parser.add_argument("--silent-active", action="store_true")
 args = parser.parse_args()
 root, user, password, log_path = args.root, args.user, args.password, args.log_path
 log_lock = threading.Lock()
@@ -41,10 +50,15 @@ def log(line):
         log_file.write(line + "\n")
 
 
+def file_name(path):
+    name = os.path.basename(path or "")
+    return name[: -len(".velmora-part")] if name.endswith(".velmora-part") else name
+
+
 class DroppingDTP(DTPHandler):
     def handle_read(self):
         super().handle_read()
-        name = os.path.basename(getattr(self.file_obj, "name", "") or "")
+        name = file_name(getattr(self.file_obj, "name", ""))
         if name in args.drop and self.tot_bytes_received > 0:
             log("DROP " + name)
             self.cmd_channel.close()
@@ -60,11 +74,37 @@ class Handler(FTPHandler):
         log("CMD " + ("PASS ***" if cmd == "PASS" else line))
         return super().pre_process_command(line, cmd, arg)
 
+    def ftp_PORT(self, line):
+        return self.active_mode(line, super().ftp_PORT)
+
+    def ftp_EPRT(self, line):
+        return self.active_mode(line, super().ftp_EPRT)
+
+    def active_mode(self, line, accept):
+        if args.no_active:
+            self.respond("500 Active mode is not allowed here.")
+        elif args.silent_active:
+            self.silent_data = True
+            self.respond("200 Active data connection established.")
+        else:
+            accept(line)
+
     def ftp_STOR(self, file, mode="w"):
-        if os.path.basename(file) in args.refuse:
+        name = file_name(file)
+        if getattr(self, "silent_data", False) and self.data_channel is None:
+            self.silent_data = False
+            self.respond("150 File status okay. About to open data connection.")
+            return None
+        if name in args.refuse:
             self.respond("553 Not allowed here.")
             return None
-        if os.path.basename(file) in args.slow:
+        if name in args.full:
+            self.respond("552 Insufficient storage space.")
+            return None
+        if name in args.stall:
+            log("STALL " + name)
+            return None
+        if name in args.slow:
             time.sleep(0.4)
         return super().ftp_STOR(file, mode)
 
