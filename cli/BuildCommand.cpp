@@ -5,6 +5,7 @@
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
 #include "profile/ProfileFile.h"
+#include "publish/HostKeys.h"
 #include "publish/InternetLink.h"
 
 #include <cerrno>
@@ -20,7 +21,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: velmora-build [--state FILE.json] [--profile FILE.dat] [--save-profile FILE.dat]\n"
     "                     [--print-state] [--out DIR] [--connect-to HOST:PORT:HOST2:PORT2]...\n"
-    "                     [--upload SERVER --user NAME --dir DEST [--hosting-client] [--from DIR]]\n"
+    "                     [--upload SERVER --user NAME --dir DEST [--hosting-client] [--from DIR]\n"
+    "                      [--trust-host-key SHA256:...]]\n"
     "                     [--promote [--promote-form FILE.json]]\n"
     "\n"
     "Fills a site record, writes the site as the wizard's CREATE does, and publishes it.\n"
@@ -37,6 +39,14 @@ constexpr const char* kUsage =
     "    --dir DEST           into this destination directory (the file names are joined to it)\n"
     "    --hosting-client     also send the sales slip, to DEST/shop/saleslip.html\n"
     "    --from DIR           from DIR instead of the --out folder (or ~/VelmoraP)\n"
+    "    --trust-host-key SHA256:...  for sftp://, the fingerprint of the server's key when it is\n"
+    "                         not known yet (compare it with the one your web host publishes);\n"
+    "                         the key is then remembered. Without it, an unknown key stops the\n"
+    "                         upload and the message shows its fingerprint; a changed key always\n"
+    "                         stops it. Known keys: $XDG_DATA_HOME/velmora/known_hosts\n"
+    "                         (~/.local/share/velmora/known_hosts). With sftp:// and no password\n"
+    "                         (VELMORA_FTP_PASSWORD empty), the ssh-agent and ~/.ssh/id_ed25519\n"
+    "                         or id_rsa log in.\n"
     "                         The password comes from VELMORA_FTP_PASSWORD or, on a terminal, from\n"
     "                         a prompt that does not echo; never from the command line.\n"
     "  --promote              submit the site as the Promotion Links dialog does, with the dialog's\n"
@@ -70,6 +80,7 @@ struct Options {
     std::optional<std::string> dir;
     bool hostingClient = false;
     std::optional<std::string> from;
+    std::optional<std::string> trustHostKey;
     bool promote = false;
     std::optional<std::string> promoteForm;
     bool help = false;
@@ -113,6 +124,8 @@ Options parse(const std::vector<std::string>& args)
             options.hostingClient = true;
         else if (arg == "--from")
             options.from = value();
+        else if (arg == "--trust-host-key")
+            options.trustHostKey = value();
         else if (arg == "--promote")
             options.promote = true;
         else if (arg == "--promote-form")
@@ -124,6 +137,11 @@ Options parse(const std::vector<std::string>& args)
         throw UsageError{"--upload needs --user and --dir"};
     if (!options.upload && (options.user || options.dir || options.hostingClient || options.from))
         throw UsageError{"--user, --dir, --hosting-client and --from go with --upload"};
+    if (options.trustHostKey && !options.upload)
+        throw UsageError{"--trust-host-key goes with --upload"};
+    if (options.trustHostKey && !isHostKeyFingerprint(*options.trustHostKey))
+        throw UsageError{"--trust-host-key takes a key's fingerprint as ssh-keygen -l shows it, "
+                         "such as SHA256:FlzH4hdnG+UWZPmiN8K5NeZk/J0FfQou/25Poc1I25c"};
     if (options.promoteForm && !options.promote)
         throw UsageError{"--promote-form goes with --promote"};
     return options;
@@ -263,7 +281,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
             return status;
     }
     if (upload) {
-        const int status = runUpload(*upload, uploadFolder, out, err);
+        const int status = runUpload(*upload, uploadFolder, out, err, options.trustHostKey.value_or(""));
         if (const int written = checkWritten(out, err); status == 0 && written != 0)
             return written;
         if (status != 0)

@@ -106,10 +106,12 @@ std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std
     return form;
 }
 
-int runUpload(const UploadForm& form, const std::filesystem::path& folder, std::ostream& out, std::ostream& err)
+int runUpload(const UploadForm& form, const std::filesystem::path& folder, std::ostream& out, std::ostream& err,
+              const std::string& trustedHostKey)
 {
     UploadSteps steps;
     steps.folder = folder;
+    steps.trustedHostKey = trustedHostKey;
     steps.fileDone = [&out](const UploadedFile& file) {
         const std::string local(file.entry->local);
         switch (file.status) {

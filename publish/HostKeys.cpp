@@ -2,6 +2,7 @@
 
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -136,6 +137,18 @@ std::string sha256Fingerprint(std::string_view keyBlob)
     unsigned char digest[SHA256_DIGEST_LENGTH];
     SHA256(reinterpret_cast<const unsigned char*>(keyBlob.data()), keyBlob.size(), digest);
     return "SHA256:" + base64({reinterpret_cast<const char*>(digest), sizeof digest}, false);
+}
+
+bool isHostKeyFingerprint(std::string_view text)
+{
+    if (text.rfind("SHA256:", 0) != 0)
+        return false;
+    text.remove_prefix(7);
+    if (text.size() == 44 && text.back() == '=')
+        text.remove_suffix(1);
+    return text.size() == 43 && std::all_of(text.begin(), text.end(), [](char c) {
+               return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '/';
+           });
 }
 
 std::string knownHostName(std::string_view host, int port)

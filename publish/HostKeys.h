@@ -19,6 +19,10 @@ std::filesystem::path knownHostsFile();
 // of the key blob (the key as the server sends it).
 std::string sha256Fingerprint(std::string_view keyBlob);
 
+// Whether `text` has the form of such a fingerprint: "SHA256:" and 43 base64 digits (a
+// trailing "=" allowed).
+bool isHostKeyFingerprint(std::string_view text);
+
 // The name a host's key is filed under: the host on port 22, "[host]:port" on any other.
 std::string knownHostName(std::string_view host, int port);
 
