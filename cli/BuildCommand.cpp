@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "usage: velmora-build [--state FILE.json] [--profile FILE.dat] [--save-profile FILE.dat]\n"
     "                     [--print-state] [--out DIR] [--connect-to HOST:PORT:HOST2:PORT2]...\n"
     "                     [--upload SERVER --user NAME --dir DEST [--hosting-client] [--from DIR]\n"
-    "                      [--trust-host-key SHA256:...]]\n"
+    "                      [--password-file FILE] [--trust-host-key SHA256:...]]\n"
     "                     [--promote [--promote-form FILE.json]]\n"
     "\n"
     "Fills a site record, writes the site as the wizard's CREATE does, and publishes it.\n"
@@ -34,21 +34,27 @@ constexpr const char* kUsage =
     "  --out DIR              write the site into DIR (created if missing) instead of ~/VelmoraP\n"
     "  --connect-to H:P:H2:P2 send connections for H:P to H2:P2 instead (repeatable; an empty H\n"
     "                         matches every host, so \":80:127.0.0.1:8080\" sends all web traffic there)\n"
-    "  --upload SERVER        send the site by FTP (active mode) as the Upload button does, with\n"
+    "  --upload SERVER        send the site as the Upload button does. SERVER is what the server box\n"
+    "                         takes: ftps://host[:port] (FTP over TLS, the certificate verified),\n"
+    "                         sftp://host[:port], ftp://host[:port] or a bare host[:port] (plain\n"
+    "                         FTP; passive mode where active mode cannot work). With\n"
     "    --user NAME          this user name (empty: anonymous)\n"
     "    --dir DEST           into this destination directory (the file names are joined to it)\n"
     "    --hosting-client     also send the sales slip, to DEST/shop/saleslip.html\n"
     "    --from DIR           from DIR instead of the --out folder (or ~/VelmoraP)\n"
+    "    --password-file FILE read the password from the first line of FILE, which only its\n"
+    "                         owner may read (mode 0600)\n"
+    "                         Otherwise the password comes from VELMORA_FTP_PASSWORD or, on a\n"
+    "                         terminal, from a prompt that does not echo; never from the command\n"
+    "                         line. VELMORA_CA_FILE names a PEM file of certificate authorities\n"
+    "                         to trust for ftps:// instead of the system's.\n"
     "    --trust-host-key SHA256:...  for sftp://, the fingerprint of the server's key when it is\n"
     "                         not known yet (compare it with the one your web host publishes);\n"
     "                         the key is then remembered. Without it, an unknown key stops the\n"
     "                         upload and the message shows its fingerprint; a changed key always\n"
     "                         stops it. Known keys: $XDG_DATA_HOME/velmora/known_hosts\n"
-    "                         (~/.local/share/velmora/known_hosts). With sftp:// and no password\n"
-    "                         (VELMORA_FTP_PASSWORD empty), the ssh-agent and ~/.ssh/id_ed25519\n"
-    "                         or id_rsa log in.\n"
-    "                         The password comes from VELMORA_FTP_PASSWORD or, on a terminal, from\n"
-    "                         a prompt that does not echo; never from the command line.\n"
+    "                         (~/.local/share/velmora/known_hosts). With sftp:// and an empty\n"
+    "                         password, the ssh-agent and ~/.ssh/id_ed25519 or id_rsa log in.\n"
     "  --promote              submit the site as the Promotion Links dialog does, with the dialog's\n"
     "                         texts; write result.html into the current directory (not opened).\n"
     "                         The promotion's services are placeholders under reserved example\n"
@@ -80,6 +86,7 @@ struct Options {
     std::optional<std::string> dir;
     bool hostingClient = false;
     std::optional<std::string> from;
+    std::optional<std::string> passwordFile;
     std::optional<std::string> trustHostKey;
     bool promote = false;
     std::optional<std::string> promoteForm;
@@ -124,6 +131,8 @@ Options parse(const std::vector<std::string>& args)
             options.hostingClient = true;
         else if (arg == "--from")
             options.from = value();
+        else if (arg == "--password-file")
+            options.passwordFile = value();
         else if (arg == "--trust-host-key")
             options.trustHostKey = value();
         else if (arg == "--promote")
@@ -135,8 +144,8 @@ Options parse(const std::vector<std::string>& args)
     }
     if (options.upload && (!options.user || !options.dir))
         throw UsageError{"--upload needs --user and --dir"};
-    if (!options.upload && (options.user || options.dir || options.hostingClient || options.from))
-        throw UsageError{"--user, --dir, --hosting-client and --from go with --upload"};
+    if (!options.upload && (options.user || options.dir || options.hostingClient || options.from || options.passwordFile))
+        throw UsageError{"--user, --dir, --hosting-client, --from and --password-file go with --upload"};
     if (options.trustHostKey && !options.upload)
         throw UsageError{"--trust-host-key goes with --upload"};
     if (options.trustHostKey && !isHostKeyFingerprint(*options.trustHostKey))
@@ -241,7 +250,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     const std::filesystem::path uploadFolder = options.from ? std::filesystem::path(*options.from) : outputFolder;
     std::optional<UploadForm> upload;
     if (options.upload) {
-        const UploadCommand command{*options.upload, *options.user, *options.dir, options.hostingClient};
+        const UploadCommand command{*options.upload, *options.user, *options.dir, options.hostingClient,
+                                    options.passwordFile};
         std::string why;
         if (const std::optional<std::string> password = uploadPassword(command, err, why))
             upload = makeUploadForm(command, *password, why);

@@ -8,11 +8,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <tuple>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,6 +24,8 @@ namespace {
 
 // A promotion form file is a few hundred bytes; anything past this is not one.
 constexpr std::size_t kMaxFormBytes = 1u << 20;
+// A password file holds one line.
+constexpr std::size_t kMaxPasswordFileBytes = 64u << 10;
 
 // A text from the command line, the environment or a form file in the record's code page.
 std::optional<std::string> toCodePage(const std::string& utf8)
@@ -74,8 +79,41 @@ std::string readPasswordWithoutEcho(const std::string& prompt, std::ostream& err
 
 } // namespace
 
+namespace {
+
+// A password file is a secret: a plain file only its owner may read or write.
+std::optional<std::string> readPasswordFile(const std::string& path, std::string& why)
+{
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        why = "--password-file " + path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        why = "--password-file " + path + ": not a plain file";
+        return std::nullopt;
+    }
+    if ((status.st_mode & 077) != 0) {
+        why = "--password-file " + path + ": others may read or write it; make it private (chmod 600)";
+        return std::nullopt;
+    }
+    const FileContent content = readWholeFile(path, kMaxPasswordFileBytes);
+    if (!content.ok()) {
+        why = "--password-file " + path + ": " + content.reason();
+        return std::nullopt;
+    }
+    std::string password = content.bytes.substr(0, content.bytes.find('\n'));
+    if (!password.empty() && password.back() == '\r')
+        password.pop_back();
+    return password;
+}
+
+} // namespace
+
 std::optional<std::string> uploadPassword(const UploadCommand& command, std::ostream& err, std::string& why)
 {
+    if (command.passwordFile)
+        return readPasswordFile(*command.passwordFile, why);
     if (const char* password = std::getenv("VELMORA_FTP_PASSWORD"))
         return std::string(password);
     if (!isatty(STDIN_FILENO)) {
@@ -103,6 +141,10 @@ std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std
         *text = std::move(*converted);
     }
     form.hostingClient = command.hostingClient;
+    if (const std::string problem = checkUploadForm(form); !problem.empty()) {
+        why = "--upload: " + problem;
+        return std::nullopt;
+    }
     return form;
 }
 

@@ -17,14 +17,18 @@ struct UploadCommand {
     std::string user;
     std::string destination;
     bool hostingClient = false;
+    std::optional<std::string> passwordFile;  // --password-file
 };
 
-// The password for an upload: VELMORA_FTP_PASSWORD, or asked for without echo when standard
-// input is a terminal. Nothing, with the reason in `why`, when neither is there.
+// The password for an upload: the first line of the password file (which must be a plain file
+// that only its owner can read or write, mode 0600 or tighter), VELMORA_FTP_PASSWORD, or asked
+// for without echo when standard input is a terminal. Nothing, with the reason in `why`, when
+// none is there or the file will not do.
 std::optional<std::string> uploadPassword(const UploadCommand& command, std::ostream& err, std::string& why);
 
 // The Upload Gateway's texts from the command line's (UTF-8) ones; nothing, with the reason in
-// `why`, when one holds a character the code page (Windows-1252) cannot hold.
+// `why`, when one holds a character the code page (Windows-1252) cannot hold, the server is not
+// one the upload can go to, or a text holds a control character.
 std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std::string& password, std::string& why);
 
 // Sends the upload list from `folder` as the Upload button does; one line per file, then the

@@ -62,6 +62,11 @@ bool hasControlCharacter(std::string_view text)
     return std::any_of(text.begin(), text.end(), chars::isControl);
 }
 
+std::size_t discard(char*, std::size_t size, std::size_t count, void*)
+{
+    return size * count;
+}
+
 int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto& abort = static_cast<detail::Handle*>(handle)->abort;

@@ -53,6 +53,9 @@ int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 // (`detail`, its error buffer).
 std::string loginFailure(CURLcode code, const std::string& reply, const char* detail);
 
+// A write callback that drops what it is given.
+std::size_t discard(char* data, std::size_t size, std::size_t count, void* user);
+
 // libcurl's global initialisation, done once.
 CURLcode initialiseCurl();
 

@@ -75,6 +75,8 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
     curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
+    // Nothing is downloaded; the size check's "Content-Length" lines must not reach stdout.
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, net::discard);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, net::keepErrorReply);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, handle.get());
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

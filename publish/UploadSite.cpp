@@ -136,12 +136,12 @@ SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, con
     return SiteConnection(link.ConnectSftp(login));
 }
 
-// What was typed that cannot go to a server, before anything connects; empty when all is well.
-std::string checkForm(const UploadForm& form, std::optional<UploadTarget>& target)
+} // namespace
+
+std::string checkUploadForm(const UploadForm& form)
 {
     std::string why;
-    target = parseUploadTarget(form.server, why);
-    if (!target)
+    if (!parseUploadTarget(form.server, why))
         return why;
     const std::pair<const char*, const std::string*> texts[] = {
         {"user name", &form.user}, {"password", &form.password}, {"Destination Directory", &form.destinationDirectory}};
@@ -151,6 +151,8 @@ std::string checkForm(const UploadForm& form, std::optional<UploadTarget>& targe
     }
     return {};
 }
+
+namespace {
 
 // The run has stopped (the server stopped answering, or Cancel): why the rest is not sent.
 std::string stopReason(const PutResult& result)
@@ -205,12 +207,12 @@ struct Sender {
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps)
 {
     UploadReport report;
-    std::optional<UploadTarget> target;
-    report.refusal = checkForm(form, target);
+    report.refusal = checkUploadForm(form);
     if (!report.refusal.empty()) {
         view.notify(report.notice());
         return report;
     }
+    const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
     const std::vector<std::string> pages = readPages(steps.folder, form.hostingClient);
     InternetLink link;
     std::optional<SiteConnection> connection;

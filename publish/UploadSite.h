@@ -104,6 +104,11 @@ struct UploadSteps {
 // nothing added or removed.
 std::string remoteName(std::string_view destinationDirectory, const UploadEntry& entry);
 
+// What the form holds that no upload can use (a server address that will not do, a control
+// character in the user name, password or folder), in a sentence for the user; empty when
+// nothing. uploadSite refuses such a form before anything connects.
+std::string checkUploadForm(const UploadForm& form);
+
 // Sends uploadList from steps.folder to the form's server (see UploadTarget.h for what the
 // server box may hold) and shows the outcome. The bar is
 // the dialog's, kept across uploads of one opening. An internet failure from the login on is

@@ -66,12 +66,13 @@ protected:
         args.insert(args.end(), more.begin(), more.end());
         return args;
     }
+    // The live names of the files stored (each goes under a temporary name first).
     std::vector<std::string> stores() const
     {
         std::vector<std::string> result;
         for (const std::string& line : ftp_.log()) {
             if (line.rfind("CMD STOR ", 0) == 0)
-                result.push_back(line.substr(9));
+                result.push_back(line.substr(9, line.rfind(".velmora-part") - 9));
         }
         return result;
     }
@@ -118,7 +119,8 @@ TEST_F(UploadCommand, AWrongPasswordSendsNothingAndNoPasswordIsAUsageError)
         const ScopedPassword password("wrong");
         const auto r = build(uploadArgs({}));
         EXPECT_EQ(r.exitCode, 1);
-        EXPECT_EQ(r.err, "velmora-build: Internet Congestion! The site could not be contacted.  Please try again.\n");
+        EXPECT_EQ(r.err, "velmora-build: Internet Congestion! The site could not be contacted.  Please try again.\n"
+                         "The server refused the login: the server answered \"530 Authentication failed.\"\n");
         EXPECT_EQ(r.out, "");
     }
     const auto r = build(uploadArgs({"--state", example(), "--out", "site"}));
@@ -134,6 +136,57 @@ TEST_F(UploadCommand, AWrongPasswordSendsNothingAndNoPasswordIsAUsageError)
                          "cannot hold\n");
     }
     EXPECT_THAT(stores(), IsEmpty());
+}
+
+TEST_F(UploadCommand, APrivatePasswordFileGivesThePasswordAndAnOpenOneIsRefused)
+{
+    const fs::path file = work_.path() / "pw";
+    testkit::writeFile(file, "s3cret\r\nsecond line ignored\n");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_directory(work_.path() / "ready");
+    testkit::writeFile(work_.path() / "ready" / "index.html", "ready-made");
+    const auto sent = build(uploadArgs({"--from", "ready", "--password-file", "pw"}));
+    EXPECT_THAT(lines(sent.out), Contains("sent index.html to /www/index.html")) << sent.err;
+    EXPECT_EQ(testkit::readFile(ftp_.root() / "www" / "index.html"), "ready-made");
+
+    fs::permissions(file, fs::perms::group_read, fs::perm_options::add);
+    const auto refused = build(uploadArgs({"--from", "ready", "--password-file", "pw"}));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.err, "velmora-build: --password-file pw: others may read or write it; make it private (chmod 600)\n");
+    const auto missing = build(uploadArgs({"--from", "ready", "--password-file", "nothing"}));
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err, "velmora-build: --password-file nothing: No such file or directory\n");
+    EXPECT_EQ(stores().size(), 1u);
+}
+
+TEST_F(UploadCommand, AServerUserOrFolderThatCannotGoOutIsAUsageErrorAndNothingConnects)
+{
+    const ScopedPassword password("s3cret");
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"--upload", "http://ftp.example.test", "--user", "bob", "--dir", "/www"},
+         "velmora-build: --upload: The server address begins with \"http://\": type sftp://, ftps:// or ftp:// "
+         "before the server's name, or the name alone.\n"},
+        {{"--upload", "ftp.example.test", "--user", "bob\r\nDELE /www/keep.html", "--dir", "/www"},
+         "velmora-build: --upload: The user name holds a control character (such as a line break); nothing was "
+         "sent.\n"},
+        {{"--upload", "ftp.example.test", "--user", "bob", "--dir", "/www\nDELE /www/keep.html"},
+         "velmora-build: --upload: The Destination Directory holds a control character (such as a line break); "
+         "nothing was sent.\n"},
+    };
+    for (auto [args, message] : cases) {
+        args.insert(args.end(), {"--connect-to", ftp_.connectTo("ftp.example.test")});
+        const auto r = build(args);
+        EXPECT_EQ(r.exitCode, 2) << message;
+        EXPECT_EQ(r.err, message);
+    }
+    {
+        const ScopedPassword injected("s3cret\r\nDELE /www/keep.html");
+        const auto r = build(uploadArgs({}));
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err, "velmora-build: --upload: The password holds a control character (such as a line break); "
+                         "nothing was sent.\n");
+    }
+    EXPECT_THAT(ftp_.log(), IsEmpty());
 }
 
 TEST_F(UploadCommand, OnATerminalThePasswordIsAskedForWithoutEcho)
@@ -201,8 +254,11 @@ TEST_F(PublishCommand, UploadOptionsGoTogether)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--upload", "h", "--user", "u"}, "velmora-build: --upload needs --user and --dir\n"},
-        {{"--dir", "/www"}, "velmora-build: --user, --dir, --hosting-client and --from go with --upload\n"},
-        {{"--hosting-client"}, "velmora-build: --user, --dir, --hosting-client and --from go with --upload\n"},
+        {{"--dir", "/www"}, "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
+        {{"--hosting-client"},
+         "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
+        {{"--password-file", "pw"},
+         "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
         {{"--promote-form", "f.json"}, "velmora-build: --promote-form goes with --promote\n"},
     };
     for (const auto& [args, message] : cases) {

@@ -326,6 +326,8 @@ FtpTestServer::FtpTestServer(std::string user, std::string password, const FtpQu
         argv.insert(argv.end(), {"--drop", name});
     for (const std::string& name : quirks.slow)
         argv.insert(argv.end(), {"--slow", name});
+    if (!quirks.refuseReply.empty())
+        argv.insert(argv.end(), {"--refuse-reply", quirks.refuseReply});
     for (const std::string& name : quirks.full)
         argv.insert(argv.end(), {"--full", name});
     for (const std::string& name : quirks.stall)

@@ -107,6 +107,7 @@ struct FtpQuirks {
     std::vector<std::string> refuse = {};  // answered "553 Not allowed here."
     std::vector<std::string> drop = {};    // the connection closes after the first bytes
     std::vector<std::string> slow = {};    // taken only after 0.4 s
+    std::string refuseReply = {};          // the refusal's line instead of that one
     std::vector<std::string> full = {};    // answered "552 Insufficient storage space."
     std::vector<std::string> stall = {};   // never answered
     // Active mode as usual, PORT/EPRT refused, or accepted without the data connection ever

@@ -3,6 +3,8 @@
 #include "publish/tests/NetTestKit.h"
 #include "testsupport/ScopedNetSettings.h"
 
+#include <atomic>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -340,6 +342,245 @@ TEST_F(UploadDroppingTest, AConnectionCutMidFileIsAFailureAndTheFilesAfterItStil
     EXPECT_THAT(recorder_.notices[0].text, Not(HasSubstr("ordernow"))) << recorder_.notices[0].text;
     EXPECT_EQ(testkit::readFile(remote("/home/www/pages/ordernow.gif")), contentOf("ordernow.gif"));
     EXPECT_EQ(testkit::readFile(remote("/home/www/pages/shop/saleslip.html")), contentOf("saleslip.html"));
+}
+
+// Every live file on the server is either its old version or the new one, whole; no
+// temporary file is left behind.
+void expectOldOrNewAndNoLeftovers(const fs::path& root, const fs::path& folder)
+{
+    for (const UploadEntry& entry : uploadList) {
+        const fs::path live = root / "home/www/pages" / fs::path(entry.remoteSuffix).relative_path();
+        const std::string content = testkit::readFile(live);
+        EXPECT_TRUE(content == "old " + std::string(entry.local) || content == testkit::readFile(folder / entry.local))
+            << live;
+    }
+    for (const auto& item : fs::recursive_directory_iterator(root))
+        EXPECT_THAT(item.path().string(), Not(HasSubstr(".velmora-part")));
+}
+
+void writeOldSite(const fs::path& root)
+{
+    fs::create_directories(root / "home/www/pages/shop");
+    for (const UploadEntry& entry : uploadList)
+        testkit::writeFile(root / "home/www/pages" / fs::path(entry.remoteSuffix).relative_path(),
+                           "old " + std::string(entry.local));
+}
+
+struct BrokenServerCase {
+    const char* name;
+    testkit::FtpQuirks quirks;
+    const char* failed;   // the file named in the box
+    const char* because;  // the start of its reason
+};
+
+void PrintTo(const BrokenServerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class UploadBrokenServerTest : public testing::TestWithParam<BrokenServerCase> {};
+
+TEST_P(UploadBrokenServerTest, EveryLiveFileIsOldOrNewAndWholeAndTheBoxNamesWhatWasNotSent)
+{
+    const BrokenServerCase& c = GetParam();
+    test::ScopedNetSettings restored;
+    testkit::FtpTestServer server("bob", kPassword, c.quirks);
+    net::settings() = net::Settings{};
+    net::settings().addConnectTo(server.connectTo(kFtpHost));
+    net::settings().stallTimeout = 5s;
+    writeOldSite(server.root());
+    testkit::TempDir folder;
+    for (const UploadEntry& entry : uploadList)  // larger than one network read, so a cut lands mid-file
+        testkit::writeFile(folder / entry.local, std::string(256 * 1024, 'n') + std::string(entry.local));
+    ProgressBar bar;
+    RecordingView recorder;
+    UploadSteps steps;
+    steps.folder = folder.path();
+    const UploadReport report = uploadSite({kFtpHost, "bob", kPassword, "/home/www/pages", true}, bar, recorder.view(), steps);
+
+    EXPECT_FALSE(report.successful());
+    ASSERT_EQ(recorder.notices.size(), 1u);
+    EXPECT_THAT(recorder.notices[0].text,
+                testing::StartsWith(std::string("Upload Failed!  These files were not sent:\r\n") + c.failed +
+                                    " (to /home/www/pages/" + c.failed + "): " + c.because));
+    expectOldOrNewAndNoLeftovers(server.root(), folder.path());
+    EXPECT_EQ(testkit::readFile(server.root() / "home/www/pages" / c.failed), "old " + std::string(c.failed));
+    EXPECT_EQ(testkit::readFile(server.root() / "home/www/pages/ordernow.gif"), testkit::readFile(folder / "ordernow.gif"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UploadBrokenServerTest,
+    testing::Values(BrokenServerCase{"cut in the fifth file", {.drop = {"about.html"}}, "about.html", "the transfer broke off"},
+                    BrokenServerCase{"disk full", {.full = {"features.html"}}, "features.html",
+                                     "the server answered \"552 Insufficient storage space.\""}),
+    [](const auto& info) { return std::string(info.param.name[0] == 'c' ? "CutInTheFifthFile" : "DiskFull"); });
+
+class UploadPassiveTest : public UploadTest, public testing::WithParamInterface<testkit::FtpQuirks::Active> {
+protected:
+    UploadPassiveTest() : UploadTest(testkit::FtpQuirks{.active = GetParam()}) {}
+};
+
+TEST_P(UploadPassiveTest, WhenActiveModeCannotWorkEveryFileArrivesInPassiveModeAndTheBoxSaysSo)
+{
+    net::settings().activeWait = 300ms;
+    const UploadReport report = upload(form());
+
+    EXPECT_TRUE(report.successful());
+    EXPECT_TRUE(report.passive);
+    EXPECT_THAT(recorder_.notices,
+                ElementsAre(Notice{"Upload Successful\r\nThe files went in passive mode: this computer could not be "
+                                   "reached for active mode.",
+                                   "", NoticeIcon::Warning}));
+    for (const UploadEntry& entry : uploadList) {
+        const std::string name = "/home/www/pages" + std::string(entry.remoteSuffix);
+        EXPECT_EQ(testkit::readFile(remote(name)), contentOf(entry.local)) << name;
+    }
+    // Active mode is tried for the first file only.
+    const auto log = server_.log();
+    EXPECT_EQ(countStartingWith(log, "CMD EPRT") + countStartingWith(log, "CMD PORT"),
+              GetParam() == testkit::FtpQuirks::Active::Refused ? 2u : 1u);
+    EXPECT_EQ(countStartingWith(log, "CMD EPSV") + countStartingWith(log, "CMD PASV"), uploadList.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routers, UploadPassiveTest,
+                         testing::Values(testkit::FtpQuirks::Active::Refused, testkit::FtpQuirks::Active::NeverConnects),
+                         [](const auto& info) {
+                             return std::string(info.param == testkit::FtpQuirks::Active::Refused ? "PortRefused"
+                                                                                                  : "NoConnectionComes");
+                         });
+
+class UploadStallingTest : public UploadTest {
+protected:
+    UploadStallingTest() : UploadTest(testkit::FtpQuirks{.stall = {"freq.html"}}) {}
+};
+
+TEST_F(UploadStallingTest, AFileThatTimesOutStopsTheRunAndTheRestIsReportedNotSent)
+{
+    net::settings().stallTimeout = 1s;
+    const UploadReport report = upload(form());
+
+    EXPECT_FALSE(report.successful());
+    const auto log = server_.log();
+    EXPECT_EQ(countStartingWith(log, "STALL"), 1u);
+    EXPECT_THAT(stores(log), ElementsAre("/home/www/pages/index.html", "/home/www/pages/testimonials.html",
+                                         "/home/www/pages/freq.html"));
+    ASSERT_EQ(report.files.size(), uploadList.size());
+    EXPECT_EQ(report.files[1].status, UploadedFile::Status::Sent);
+    EXPECT_THAT(report.files[2].reason, HasSubstr("Timeout"));
+    for (std::size_t i = 3; i < report.files.size(); ++i)
+        EXPECT_EQ(report.files[i].reason, "not sent: the server stopped answering") << i;
+    ASSERT_EQ(recorder_.notices.size(), 1u);
+    EXPECT_THAT(recorder_.notices[0].text, HasSubstr("\r\nsaleslip.html (to /home/www/pages/shop/saleslip.html): not "
+                                                     "sent: the server stopped answering"));
+    EXPECT_EQ(recorder_.bars.back(), (ProgressBar{1, 150, 1}));
+}
+
+TEST_F(UploadTest, CancelEndsTheRunningUploadAndTheFilesSoFarAreReported)
+{
+    std::atomic<bool> cancel = false;
+    std::vector<std::string> activity;
+    PublishView view = recorder_.view();
+    view.cancelRequested = [&cancel] { return cancel.load(); };
+    view.showActivity = [&activity](const std::string& what) { activity.push_back(what); };
+    UploadSteps steps;
+    steps.folder = folder_.path();
+    // Cancel is pressed while the third file is on its way.
+    testkit::writeFile(folder_ / "freq.html", std::string(4 * 1024 * 1024, 'f'));
+    steps.fileDone = [&](const UploadedFile& file) { cancel = cancel || file.entry->local == "testimonials.html"; };
+    const UploadReport report = uploadSite(form(), bar_, view, steps);
+
+    EXPECT_FALSE(report.successful());
+    ASSERT_EQ(report.files.size(), uploadList.size());
+    EXPECT_EQ(report.files[0].status, UploadedFile::Status::Sent);
+    EXPECT_EQ(report.files[1].status, UploadedFile::Status::Sent);
+    EXPECT_EQ(report.files[2].reason, "the upload was cancelled");
+    EXPECT_EQ(report.files[3].reason, "not sent: the upload was cancelled");
+    EXPECT_THAT(activity, ElementsAre("index.html", "testimonials.html", "freq.html", ""));
+    EXPECT_FALSE(fs::exists(remote("/home/www/pages/freq.html")));
+    EXPECT_THAT(stores(server_.log()), Not(Contains(HasSubstr("features"))));
+}
+
+TEST_F(UploadTest, AMissingPictureThatAPageShowsIsAFailure)
+{
+    testkit::writeFile(folder_ / "index.html", "<img src=mainpic alt=picture>\r\n<img src=\"home.gif\">\r\n");
+    fs::remove(folder_ / "mainpic");
+    fs::remove(folder_ / "home.gif");
+    fs::remove(folder_ / "about.gif");  // no page shows it: skipped
+    const UploadReport report = upload(form());
+
+    EXPECT_FALSE(report.successful());
+    ASSERT_EQ(recorder_.notices.size(), 1u);
+    EXPECT_EQ(recorder_.notices[0].text,
+              "Upload Failed!  These files were not sent:\r\n"
+              "home.gif (to /home/www/pages/home.gif): it is not in the output folder, and a page of the site shows it\r\n"
+              "mainpic (to /home/www/pages/mainpic): it is not in the output folder, and a page of the site shows it");
+}
+
+TEST_F(UploadTest, AFolderWithDotSegmentsGoesAsTypedAndTheServerResolvesIt)
+{
+    fs::create_directories(server_.root() / "x");
+    EXPECT_TRUE(upload(form("/x/../home/www/pages", false)).successful());
+    EXPECT_THAT(stores(server_.log()), Contains("/x/../home/www/pages/index.html"));
+    EXPECT_EQ(testkit::readFile(remote("/home/www/pages/index.html")), contentOf("index.html"));
+    EXPECT_FALSE(fs::exists(server_.root() / "home/www/pages/x"));
+    EXPECT_FALSE(fs::exists(server_.root() / "www"));
+}
+
+TEST_F(UploadTest, ControlCharactersInTheUserPasswordOrFolderAreRefusedBeforeAnythingConnects)
+{
+    testkit::writeFile(server_.root() / "home/www/pages/keep.html", "keep");
+    const UploadForm forms[] = {
+        {kFtpHost, "bob\r\nDELE /home/www/pages/keep.html", kPassword, "/home/www/pages", false},
+        {kFtpHost, "bob", std::string(kPassword) + "\r\nDELE /home/www/pages/keep.html", "/home/www/pages", false},
+        {kFtpHost, "bob", kPassword, "/home/www/pages\r\nDELE /home/www/pages/keep.html", false},
+    };
+    for (const UploadForm& f : forms) {
+        recorder_ = {};
+        const UploadReport report = upload(f);
+        EXPECT_FALSE(report.contacted);
+        ASSERT_EQ(recorder_.notices.size(), 1u);
+        EXPECT_THAT(recorder_.notices[0].text, HasSubstr("holds a control character"));
+        EXPECT_THAT(recorder_.notices[0].text, Not(HasSubstr(kPassword)));
+    }
+    EXPECT_THAT(server_.log(), IsEmpty());
+    EXPECT_EQ(testkit::readFile(server_.root() / "home/www/pages/keep.html"), "keep");
+}
+
+TEST(UploadNonAsciiTest, FolderAndUserNamesGoOutAsUtf8)
+{
+    test::ScopedNetSettings restored;
+    testkit::FtpTestServer server("jos\xC3\xA9", kPassword);  // "josé" as the server knows it
+    net::settings() = net::Settings{};
+    net::settings().addConnectTo(server.connectTo(kFtpHost));
+    fs::create_directories(server.root() / "www" / "caf\xC3\xA9");
+    testkit::TempDir folder;
+    testkit::writeFile(folder / "index.html", "<index.html>");
+    ProgressBar bar;
+    RecordingView recorder;
+    UploadSteps steps;
+    steps.folder = folder.path();
+    const UploadReport report = uploadSite({kFtpHost, "jos\xE9", kPassword, "/www/caf\xE9", false}, bar, recorder.view(), steps);
+
+    ASSERT_TRUE(report.contacted) << recorder.notices.at(0).text;
+    EXPECT_EQ(report.files.at(0).status, UploadedFile::Status::Sent);
+    EXPECT_EQ(testkit::readFile(server.root() / "www" / "caf\xC3\xA9" / "index.html"), "<index.html>");
+    EXPECT_THAT(server.log(), Contains("CMD USER jos\xC3\xA9"));
+}
+
+class UploadHostileReplyTest : public UploadTest {
+protected:
+    UploadHostileReplyTest()
+        : UploadTest(testkit::FtpQuirks{.refuse = {"index.html"}, .refuseReply = "553 \x1b]0;owned\x07 no"})
+    {
+    }
+};
+
+TEST_F(UploadHostileReplyTest, ControlCharactersOfAServerReplyAreShownAsHexEscapes)
+{
+    upload(form());
+    ASSERT_EQ(recorder_.notices.size(), 1u);
+    EXPECT_THAT(recorder_.notices[0].text,
+                HasSubstr("index.html (to /home/www/pages/index.html): the server answered \"553 \\x1B]0;owned\\x07 no\""));
 }
 
 } // namespace

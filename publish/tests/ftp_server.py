@@ -1,10 +1,11 @@
 """A throw-away FTP server for the tests: one user on a temporary root folder, on 127.0.0.1.
 
-usage: ftp_server.py ROOT USER PASSWORD LOG [--refuse NAME]... [--full NAME]... [--drop NAME]...
+usage: ftp_server.py ROOT USER PASSWORD LOG [--refuse NAME]... [--refuse-reply TEXT] [--full NAME]... [--drop NAME]...
                      [--slow NAME]... [--stall NAME]... [--no-active | --silent-active]
 
 A file NAME also stands for its temporary upload name, NAME.velmora-part.
---refuse NAME answers every STOR of a file called NAME with "553 Not allowed here."; --full NAME
+--refuse NAME answers every STOR of a file called NAME with "553 Not allowed here." (or with
+--refuse-reply TEXT); --full NAME
 with "552 Insufficient storage space."; --drop NAME takes the first bytes of such a file and
 then closes the connection, as a server that goes away in the middle of a transfer; --slow NAME
 waits 0.4 s before it takes such a file; --stall NAME never answers its STOR. --no-active
@@ -37,6 +38,7 @@ parser.add_argument("--refuse", action="append", default=[])
 parser.add_argument("--drop", action="append", default=[])
 parser.add_argument("--slow", action="append", default=[])
 parser.add_argument("--full", action="append", default=[])
+parser.add_argument("--refuse-reply", default="553 Not allowed here.")
 parser.add_argument("--stall", action="append", default=[])
 parser.add_argument("--no-active", action="store_true")
 parser.add_argument("--silent-active", action="store_true")
@@ -96,7 +98,7 @@ class Handler(FTPHandler):
             self.respond("150 File status okay. About to open data connection.")
             return None
         if name in args.refuse:
-            self.respond("553 Not allowed here.")
+            self.respond(args.refuse_reply)
             return None
         if name in args.full:
             self.respond("552 Insufficient storage space.")
