@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -76,6 +77,8 @@ struct SftpConnection::State {
     int port = 22;
     HostKeyTrust trust;
     std::string keyRefusal;  // why the host key was refused, set by the callback
+    std::string keyToAsk;    // an unknown key the user is to be asked about
+    std::string acceptedKey; // an unknown key the user accepted in this login
     char errorBuffer[CURL_ERROR_SIZE] = {};
     // Learned at the first file that replaced another: a rename onto an existing name fails.
     bool renameRefusesExisting = false;
@@ -92,9 +95,12 @@ struct SftpConnection::State {
         return url(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
     }
     // Runs one request; CURLE_OK or the code. The error buffer holds libcurl's words for it.
-    CURLcode perform()
+    // A request without a transfer (a login, a size, renames) that gets no answer for the stall
+    // time is given up: only transfers have libcurl's low-speed limit.
+    CURLcode perform(bool transfer = false)
     {
         errorBuffer[0] = '\0';
+        curl_easy_setopt(handle->curl, CURLOPT_TIMEOUT_MS, transfer ? 0L : net::millis(net::settings().stallTimeout));
         return curl_easy_perform(handle->curl);
     }
     // Runs `commands` (libcurl's SFTP quote commands, each on quoted paths) on the folder of
@@ -102,6 +108,15 @@ struct SftpConnection::State {
     CURLcode run(std::initializer_list<std::string> commands, std::string_view path);
     // The size of the remote file, or -1 when it cannot be read.
     curl_off_t remoteSize(std::string_view path);
+    // Adds an accepted key to the known hosts. A file that cannot be written only means the
+    // next run asks again.
+    void remember(std::string_view blob)
+    {
+        try {
+            rememberHostKey(trust.file, host, port, blob);
+        } catch (const std::runtime_error&) {
+        }
+    }
     // libcurl's description of the last failure, with the server's status where it gave one.
     std::string failure(CURLcode code) const
     {
@@ -125,19 +140,21 @@ int checkHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch
         const HostKeyMatch known = match == CURLKHMATCH_OK         ? HostKeyMatch::Known
                                    : match == CURLKHMATCH_MISMATCH ? HostKeyMatch::Changed
                                                                    : HostKeyMatch::Unknown;
+        if (known == HostKeyMatch::Unknown && blob == state.acceptedKey)
+            return CURLKHSTAT_FINE;
+        // The user's answer may take longer than libcurl's time limits allow: the login stops
+        // here, and the question is asked with no request running.
+        if (known == HostKeyMatch::Unknown && state.trust.ask && state.trust.trustedFingerprint.empty()) {
+            state.keyToAsk = blob;
+            return CURLKHSTAT_REJECT;
+        }
         const HostKeyVerdict verdict = judgeHostKey(known, state.host, state.port, sha256Fingerprint(blob), state.trust);
         if (!verdict.accept) {
             state.keyRefusal = verdict.reason;
             return CURLKHSTAT_REJECT;
         }
-        if (verdict.remember) {
-            // Accepted either way; a file that cannot be written only means the next run asks
-            // again.
-            try {
-                rememberHostKey(state.trust.file, state.host, state.port, blob);
-            } catch (const std::runtime_error&) {
-            }
-        }
+        if (verdict.remember)
+            state.remember(blob);
         return CURLKHSTAT_FINE;
     } catch (const std::exception& e) {
         state.keyRefusal = std::string("the server's host key could not be checked: ") + e.what();
@@ -245,6 +262,17 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
         curl_easy_setopt(curl, CURLOPT_URL, root.c_str());
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
         result = state->perform();
+        if (result == CURLE_PEER_FAILED_VERIFICATION && !state->keyToAsk.empty()) {
+            // An unknown key: the question, then the login again, on a new connection.
+            const std::string key = std::exchange(state->keyToAsk, {});
+            const HostKeyVerdict verdict =
+                judgeHostKey(HostKeyMatch::Unknown, state->host, state->port, sha256Fingerprint(key), state->trust);
+            if (!verdict.accept)
+                throw CInternetException(result, verdict.reason);
+            state->remember(key);
+            state->acceptedKey = key;
+            result = state->perform();
+        }
         if (result != CURLE_LOGIN_DENIED)
             break;
     }
@@ -326,7 +354,7 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
     curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    const CURLcode sent = state.perform();
+    const CURLcode sent = state.perform(true);
     curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
     if (sent != CURLE_OK)

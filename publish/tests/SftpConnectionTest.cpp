@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace velmora {
 namespace {
 
@@ -193,12 +195,16 @@ TEST_F(SftpTest, HostKeysUnknownKnownAndChanged)
     EXPECT_EQ(countStartingWith(server.log(), "AUTH "), 0u);
     EXPECT_FALSE(fs::exists(file));
 
-    // The window asks; No refuses and remembers nothing, Yes goes on and remembers the key.
+    // The window asks; No refuses and remembers nothing, Yes goes on and remembers the key. The
+    // user may take longer to answer than the connection is given to log in.
+    net::settings().connectTimeout = std::chrono::milliseconds(500);
+    net::settings().stallTimeout = std::chrono::milliseconds(500);
     for (const bool answer : {false, true}) {
         SftpLogin asking = headless;
         std::vector<std::string> questions;
         asking.trust.ask = [&](const std::string& question) {
             questions.push_back(question);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             return answer;
         };
         if (answer) {
