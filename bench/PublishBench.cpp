@@ -5,13 +5,11 @@
 
 #ifdef VELMORA_BENCH_NET
 
-#include "base/FileUtil.h"
-#include "generator/CreateSite.h"
-#include "model/StateJson.h"
-#include "publish/InternetLink.h"
+#include "bench/ExampleSite.h"
+#include "net/InternetLink.h"
 #include "publish/PromoteSite.h"
 #include "publish/UploadSite.h"
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,13 +32,7 @@ struct UploadBench {
 
     UploadBench()
     {
-        const fs::path example = fs::path(VELMORA_SOURCE_DIR) / "examples" / "harbor-lane" / "state.json";
-        velmora::SiteProfile profile;
-        velmora::applyStateJson(profile, velmora::readWholeFile(example).bytes);
-        profile.picturePath = (example.parent_path() / profile.picturePath).string();
-        velmora::CreateSteps steps;
-        steps.outputFolder = site.path();
-        velmora::CreateSite(profile, steps);
+        velmora::bench::writeExampleSite(site.path());
         fs::create_directories(server.root() / "www" / "shop");
     }
     std::string url(std::string_view path) const
@@ -53,14 +45,6 @@ struct UploadBench {
         return bench;
     }
 };
-
-void countBytes(benchmark::State& state, const fs::path& folder)
-{
-    std::int64_t bytes = 0;
-    for (const auto& entry : velmora::uploadList)
-        bytes += static_cast<std::int64_t>(fs::file_size(folder / entry.local));
-    state.SetBytesProcessed(bytes * state.iterations());
-}
 
 // The Upload button's whole run: one login, 15 files in active mode, one logout.
 void BM_UploadExampleSite(benchmark::State& state)
@@ -77,7 +61,7 @@ void BM_UploadExampleSite(benchmark::State& state)
             state.SkipWithError("the upload failed");
     }
     velmora::net::settings() = saved;
-    countBytes(state, bench.site.path());
+    velmora::bench::countUploadBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadExampleSite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -97,7 +81,7 @@ void BM_UploadCurlPerFile(benchmark::State& state)
                 state.SkipWithError(("curl failed: " + run.err).c_str());
         }
     }
-    countBytes(state, bench.site.path());
+    velmora::bench::countUploadBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadCurlPerFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -124,7 +108,7 @@ void BM_UploadLftpMirror(benchmark::State& state)
         if (run.exitCode != 0)
             state.SkipWithError(("lftp failed: " + run.err).c_str());
     }
-    countBytes(state, bench.site.path());
+    velmora::bench::countUploadBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadLftpMirror)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -4,12 +4,10 @@
 
 #ifdef VELMORA_BENCH_NET
 
-#include "base/FileUtil.h"
-#include "generator/CreateSite.h"
-#include "model/StateJson.h"
-#include "publish/InternetLink.h"
+#include "bench/ExampleSite.h"
+#include "net/InternetLink.h"
 #include "publish/UploadSite.h"
-#include "publish/tests/SftpTestServer.h"
+#include "testsupport/SftpTestServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,13 +30,7 @@ struct SftpBench {
 
     SftpBench()
     {
-        const fs::path example = fs::path(VELMORA_SOURCE_DIR) / "examples" / "harbor-lane" / "state.json";
-        velmora::SiteProfile profile;
-        velmora::applyStateJson(profile, velmora::readWholeFile(example).bytes);
-        profile.picturePath = (example.parent_path() / profile.picturePath).string();
-        velmora::CreateSteps steps;
-        steps.outputFolder = site.path();
-        velmora::CreateSite(profile, steps);
+        velmora::bench::writeExampleSite(site.path());
         fs::create_directories(server.root() / "www" / "shop");
     }
     static SftpBench& get()
@@ -47,14 +39,6 @@ struct SftpBench {
         return bench;
     }
 };
-
-void countBytes(benchmark::State& state, const fs::path& folder)
-{
-    std::int64_t bytes = 0;
-    for (const auto& entry : velmora::uploadList)
-        bytes += static_cast<std::int64_t>(fs::file_size(folder / entry.local));
-    state.SetBytesProcessed(bytes * state.iterations());
-}
 
 // The Upload button's whole run over SFTP: one login, 15 files each through a temporary name,
 // size check and rename over the live file (which is there from the second run on), one logout.
@@ -73,7 +57,7 @@ void BM_UploadExampleSiteSftp(benchmark::State& state)
             state.SkipWithError("the SFTP upload failed");
     }
     velmora::net::settings() = saved;
-    countBytes(state, bench.site.path());
+    velmora::bench::countUploadBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadExampleSiteSftp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -101,7 +85,7 @@ void BM_UploadLftpMirrorSftp(benchmark::State& state)
         if (run.exitCode != 0)
             state.SkipWithError(("lftp failed: " + run.err).c_str());
     }
-    countBytes(state, bench.site.path());
+    velmora::bench::countUploadBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadLftpMirrorSftp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 

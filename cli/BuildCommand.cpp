@@ -5,8 +5,8 @@
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
 #include "profile/ProfileFile.h"
-#include "publish/HostKeys.h"
-#include "publish/InternetLink.h"
+#include "net/HostKeys.h"
+#include "net/InternetLink.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,8 +57,9 @@ constexpr const char* kUsage =
     "                         password, the ssh-agent and ~/.ssh/id_ed25519 or id_rsa log in.\n"
     "  --promote              submit the site as the Promotion Links dialog does, with the dialog's\n"
     "                         texts; write result.html into the current directory (not opened).\n"
-    "                         The promotion's services are placeholders under reserved example\n"
-    "                         names: without --connect-to it reaches no real search engine.\n"
+    "                         The promotion's services are stand-ins under reserved example\n"
+    "                         names: one that no --connect-to entry redirects is not asked at\n"
+    "                         all (not even its name is looked up) and its row says so.\n"
     "    --promote-form FILE.json  texts instead of the dialog's: an object with any of formName,\n"
     "                         formEmail, formUrl, formTitle, formDescription, formKeyword1,\n"
     "                         formKeyword2, formKeyword3 (strings)\n"
@@ -68,7 +69,8 @@ constexpr const char* kUsage =
     "For a hosting customer the secure-server lookup saves the site's reply as test.txt in the\n"
     "current directory, replacing a file of that name.\n"
     "Exit status: 0 done, 1 a file could not be written, the secure server was not found, the\n"
-    "upload was not successful or an internet failure ended the promotion, 2 bad usage, a bad\n"
+    "upload was not successful, an internet failure ended the promotion, result.html could not be\n"
+    "written or no service took the submission, 2 bad usage, a bad\n"
     "state file or a bad promotion form.\n";
 
 // A state file larger than this is refused rather than read (a real one is a few kilobytes).

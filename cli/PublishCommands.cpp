@@ -2,12 +2,13 @@
 
 #include "base/FileUtil.h"
 #include "model/Cp1252.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 #include "publish/PromoteSite.h"
 #include "publish/UploadSite.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -226,15 +227,30 @@ int runPromote(const PromotionForm& form, std::ostream& out, std::ostream& err)
 {
     PromoteSteps steps;
     steps.targetDone = [&out](const TargetOutcome& outcome) {
-        const PromotionTarget& target = *outcome.target;
-        out << targetName(target) << ": " << (outcome.success ? target.successText : target.failureText) << " ("
-            << (outcome.status.empty() ? std::string("no status") : "status " + outcome.status) << ")\n";
+        out << targetName(*outcome.target) << ": " << outcome.rowText();
+        if (!outcome.standIn)
+            out << " (" << (outcome.status.empty() ? std::string("no status") : "status " + outcome.status) << ")";
+        out << "\n";
     };
     ProgressBar bar;
+    PromotionReport report;
     try {
-        promoteSite(form, bar, PublishView{}, steps);
+        report = promoteSite(form, bar, PublishView{}, steps);
     } catch (const CInternetException& e) {
         err << "velmora-build: the promotion stopped: " << e.description() << " (result.html keeps the rows so far)\n";
+        return 1;
+    }
+    if (!report.reportWritten) {
+        err << "velmora-build: result.html could not be written: " << report.reportProblem << "\n";
+        return 1;
+    }
+    const auto& outcomes = report.outcomes;
+    if (!outcomes.empty() && std::none_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.success; })) {
+        const bool noneAsked = std::all_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.standIn; });
+        err << "velmora-build: "
+            << (noneAsked ? "nothing was sent: every service is a stand-in (--connect-to says where a real one is)"
+                          : "no service took the submission")
+            << " (the report is in result.html)\n";
         return 1;
     }
     out << "The report is in result.html.\n";

@@ -43,7 +43,9 @@ int runUpload(const UploadForm& form, const std::filesystem::path& folder, std::
 PromotionForm readPromotionForm(const std::filesystem::path& file);
 
 // One submission into ./result.html, not opened; one line per target. Returns 0 when the run
-// went through the targets, 1 when an internet failure ended it.
+// went through the targets and at least one took the submission; 1 when an internet failure
+// ended it, result.html could not be written, or no target took it (each answered a failure,
+// or was a stand-in that nothing redirects).
 int runPromote(const PromotionForm& form, std::ostream& out, std::ostream& err);
 
 } // namespace velmora

@@ -2,7 +2,10 @@
 
 #include "platform/Commands.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QEvent>
 #include <QEventLoop>
 #include <QObject>
@@ -11,6 +14,7 @@
 #include <exception>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace velmora::platform {
 
@@ -65,12 +69,30 @@ bool isUserInput(QEvent::Type type)
 // and refuses to close windows.
 class InputBlocker : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
+    const CancelWatch* watch = nullptr;
+
+    bool eventFilter(QObject* target, QEvent* event) override
     {
         if (!isUserInput(event->type()))
             return false;
+        if (watch && watch->cancel && asksToCancel(target, event))
+            watch->cancel();
         event->ignore();
         return true;
+    }
+
+private:
+    bool asksToCancel(QObject* target, QEvent* event) const
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            auto* widget = qobject_cast<QWidget*>(target);
+            return watch->window && widget && widget->window() == watch->window;
+        }
+        if (event->type() == QEvent::MouseButtonRelease && watch->button && target == watch->button) {
+            auto* release = static_cast<QMouseEvent*>(event);
+            return release->button() == Qt::LeftButton && watch->button->rect().contains(release->position().toPoint());
+        }
+        return false;
     }
 };
 
@@ -88,7 +110,7 @@ BlockingState& state()
 
 } // namespace
 
-void runBlockingWork(const std::function<void()>& work)
+void runBlockingWork(const std::function<void()>& work, const CancelWatch& watch)
 {
     Q_ASSERT(QThread::currentThread() == qApp->thread());
     BlockingState& blocking = state();
@@ -96,14 +118,17 @@ void runBlockingWork(const std::function<void()>& work)
         blocking.stepError = nullptr;
         qApp->installEventFilter(&blocking.blocker);
     }
+    const CancelWatch* outerWatch = std::exchange(blocking.blocker.watch, watch.cancel ? &watch : nullptr);
     struct Leave {
         BlockingState& blocking;
+        const CancelWatch* outerWatch;
         ~Leave()
         {
+            blocking.blocker.watch = outerWatch;
             if (--blocking.depth == 0)
                 qApp->removeEventFilter(&blocking.blocker);
         }
-    } leave{blocking};
+    } leave{blocking, outerWatch};
 
     QEventLoop loop;
     std::exception_ptr workError;

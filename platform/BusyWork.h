@@ -2,7 +2,19 @@
 
 #include <functional>
 
+class QAbstractButton;
+class QWidget;
+
 namespace velmora::platform {
+
+// The one way out the user keeps while work runs: Escape in `window` or a click on `button`
+// (either may be null) calls `cancel` on the user-interface thread; the event itself is still
+// dropped, so the window does not close under the work.
+struct CancelWatch {
+    QWidget* window = nullptr;
+    QAbstractButton* button = nullptr;
+    std::function<void()> cancel;
+};
 
 // The wait cursor over every window while it lives.
 class BusyCursor {
@@ -17,8 +29,9 @@ public:
 // every window painting and timers firing. User input (mouse, keyboard, wheel, touch, close)
 // to every window is discarded until the work ends. An exception thrown by the work is
 // rethrown here. The work must never touch a widget: it hands such steps to postToUi.
-// Must be called on the user-interface thread.
-void runBlockingWork(const std::function<void()>& work);
+// Must be called on the user-interface thread. With `watch`, Escape or the button asks the
+// work to stop (it is the work's business to look and end early).
+void runBlockingWork(const std::function<void()>& work, const CancelWatch& watch = {});
 
 // Queues a step to the user-interface thread (inside runBlockingWork's loop), for example to
 // move a progress bar. Safe from any thread. An exception from the step is rethrown by the

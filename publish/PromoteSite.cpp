@@ -1,9 +1,12 @@
-#include "base/FileUtil.h"
 #include "publish/PromoteSite.h"
 
-#include "publish/InternetLink.h"
+#include "base/FileUtil.h"
+#include "net/InternetLink.h"
+#include "net/PercentEncode.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace velmora {
@@ -21,24 +24,21 @@ PromotionForm initialPromotionForm()
     return form;
 }
 
+namespace {
+
+// What a form body carries unencoded: printable ASCII but the bytes that would change the
+// body's meaning.
+bool isFormByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F && c != '%' && c != '&' && c != '=' && c != '+' && c != '#' && c != ';';
+}
+
+} // namespace
+
 std::string formEncode(std::string_view input)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(input.size());
-    for (const char c : input) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == ' ') {
-            encoded += '+';
-        } else if (byte < 0x20 || byte >= 0x7F || c == '%' || c == '&' || c == '=' || c == '+' || c == '#' || c == ';') {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0F];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
+    return net::percentEncode(input, isFormByte, net::SpaceAs::Plus);
 }
 
 bool isPromotionSuccess(std::string_view status)
@@ -160,23 +160,48 @@ constexpr std::string_view kReportFooter[] = {"</table>", "</div>", "</body>", "
 // what was written before it; silent when the file could not be created.
 class ReportFile {
 public:
-    explicit ReportFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "wb")) {}
+    explicit ReportFile(const std::filesystem::path& path) : file_(std::fopen(path.c_str(), "wb"))
+    {
+        if (!file_)
+            problem_ = std::strerror(errno);
+    }
     void write(std::string_view piece)
     {
         if (file_ && !piece.empty()) {
-            std::fwrite(piece.data(), 1, piece.size(), file_.get());
-            std::fflush(file_.get());
+            if (std::fwrite(piece.data(), 1, piece.size(), file_.get()) != piece.size() || std::fflush(file_.get()) != 0)
+                keepProblem();
         }
+    }
+    // Closes the file; the first problem of the whole report, empty when none.
+    const std::string& finish()
+    {
+        if (file_ && std::fclose(file_.release()) != 0)
+            keepProblem();
+        return problem_;
     }
 
 private:
+    void keepProblem()
+    {
+        if (problem_.empty())
+            problem_ = std::strerror(errno);
+    }
+
     UniqueFile file_;
+    std::string problem_;
 };
+
+// Every target is asked on the default HTTP port.
+constexpr int kHttpPort = 80;
 
 TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& encoded)
 {
     TargetOutcome outcome;
     outcome.target = &target;
+    if (!net::isRedirected(target.host, kHttpPort)) {
+        outcome.standIn = true;
+        return outcome;
+    }
     InternetLink link;
     link.OpenSession();
     for (std::size_t post = 0; post < target.paths.size(); ++post) {
@@ -218,6 +243,13 @@ constinit const std::array<PromotionTarget, 10> promotionTargets = {{
      kSuccess, "Your attempt to subscribe failed. Please try again!", 10},
 }};
 
+std::string_view TargetOutcome::rowText() const
+{
+    if (standIn)
+        return kPromotionStandIn;
+    return success ? target->successText : target->failureText;
+}
+
 std::string_view targetName(const PromotionTarget& target)
 {
     std::string_view name = target.labelCell;
@@ -229,8 +261,9 @@ std::string_view targetName(const PromotionTarget& target)
     return name;
 }
 
-void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view, const PromoteSteps& steps)
+PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view, const PromoteSteps& steps)
 {
+    PromotionReport result;
     const PromotionForm encoded{formEncode(form.formName),     formEncode(form.formEmail),
                                 formEncode(form.formUrl),      formEncode(form.formTitle),
                                 formEncode(form.formDescription), formEncode(form.formKeyword1),
@@ -244,10 +277,10 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
         for (std::size_t i = 0; i < promotionTargets.size(); ++i) {
             const PromotionTarget& target = promotionTargets[i];
             if (steps.checked[i]) {
-                const TargetOutcome outcome = runTarget(target, encoded);
-                for (const std::string_view piece :
-                     {std::string_view("<tr>"), target.labelCell, std::string_view("<td width=50%>"),
-                      outcome.success ? target.successText : target.failureText, std::string_view("</td></tr>")})
+                const TargetOutcome& outcome = result.outcomes.emplace_back(runTarget(target, encoded));
+                for (const std::string_view piece : {std::string_view("<tr>"), target.labelCell,
+                                                     std::string_view("<td width=50%>"), outcome.rowText(),
+                                                     std::string_view("</td></tr>")})
                     report.write(piece);
                 if (steps.targetDone)
                     steps.targetDone(outcome);
@@ -261,9 +294,12 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
         view.progress(bar);
         for (const std::string_view piece : kReportFooter)
             report.write(piece);
+        result.reportProblem = report.finish();
+        result.reportWritten = result.reportProblem.empty();
     });
     if (steps.openReport)
         steps.openReport(steps.report.string());
+    return result;
 }
 
 } // namespace velmora

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -62,10 +63,24 @@ inline constexpr std::string_view kPromotionReportName = "result.html";
 // Whether a reply's status text counts as a success: "200", "201", "203" or "204" exactly.
 bool isPromotionSuccess(std::string_view status);
 
+// The row of a service that was not asked: its hosts are stand-ins under reserved example
+// names, and nothing in the connect-to table says where the real one is.
+inline constexpr std::string_view kPromotionStandIn = "Not sent: this service is a stand-in.";
+
 struct TargetOutcome {
     const PromotionTarget* target = nullptr;
     std::string status;   // the first post's status text, empty when there was none
     bool success = false;
+    bool standIn = false; // not asked: nothing was sent (see kPromotionStandIn)
+    // The text of its report row.
+    std::string_view rowText() const;
+};
+
+// How a run went, for a caller that must tell the user (the headless command).
+struct PromotionReport {
+    std::vector<TargetOutcome> outcomes;  // the targets that ran, in order
+    bool reportWritten = true;            // result.html was created and every piece written
+    std::string reportProblem;            // why not, when it was not
 };
 
 struct PromoteSteps {
@@ -82,6 +97,9 @@ struct PromoteSteps {
 
 // Runs one submission. An internet failure ends it with CInternetException: no further post
 // and no further row, the report keeps what it holds and is not opened, the bar stays.
-void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view, const PromoteSteps& steps);
+// No promotion host is looked up unless the connect-to table redirects it (net::isRedirected):
+// the names are stand-ins, and a resolver that answers every name would otherwise receive the
+// user's name and e-mail address. Such a target's row says so and nothing is sent.
+PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view, const PromoteSteps& steps);
 
 } // namespace velmora

@@ -3,8 +3,8 @@
 #include "base/CharClass.h"
 #include "base/FileUtil.h"
 #include "model/Cp1252.h"
-#include "publish/InternetLink.h"
-#include "publish/SftpConnection.h"
+#include "net/InternetLink.h"
+#include "net/SftpConnection.h"
 #include "publish/UploadTarget.h"
 
 #include <algorithm>

@@ -3,10 +3,15 @@
 #include "platform/BusyWork.h"
 #include "platform/DialogBuilder.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QPointer>
 #include <QProgressBar>
+
+#include <atomic>
+#include <memory>
 
 namespace velmora {
 namespace {
@@ -30,13 +35,32 @@ platform::MessageIcon messageIcon(NoticeIcon icon)
 
 } // namespace
 
-PublishView dialogPublishView(QDialog& dialog, int progressBarId)
+PublishView dialogPublishView(QDialog& dialog, int progressBarId, int cancelButtonId)
 {
     PublishView view;
-    view.runNetworkWork = [](const std::function<void()>& work) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    platform::CancelWatch watch;
+    if (cancelButtonId != 0) {
+        watch = {&dialog, platform::control<QAbstractButton>(dialog, cancelButtonId), [cancelled] { *cancelled = true; }};
+        view.cancelRequested = [cancelled] { return cancelled->load(); };
+    }
+    view.runNetworkWork = [cancelled, watch](const std::function<void()>& work) {
         platform::BusyCursor busy;
-        platform::runBlockingWork(work);
+        *cancelled = false;
+        platform::runBlockingWork(work, watch);
     };
+    // The file on its way, written on the bar while it goes.
+    if (cancelButtonId != 0) {
+        view.showActivity = [bar = QPointer<QProgressBar>(platform::control<QProgressBar>(dialog, progressBarId))](
+                                const std::string& what) {
+            platform::postToUi([bar, what] {
+                if (!bar)
+                    return;
+                bar->setFormat(platform::fromCp1252(what));
+                bar->setTextVisible(!what.empty());
+            });
+        };
+    }
     // From the worker: the bar moves on the user-interface thread, between transfers.
     view.showProgress = [bar = QPointer<QProgressBar>(platform::control<QProgressBar>(dialog, progressBarId))](
                             const ProgressBar& state) {

@@ -63,7 +63,8 @@ void CUploadDlg::OnOK()
     form.hostingClient = platform::isChecked(*this, 1186);
     UploadSteps steps;
     steps.folder = folder_;
-    uploadSite(form, bar_, dialogPublishView(*this, 1177), steps);
+    // Cancel and Escape end a running upload; the files sent so far are reported.
+    uploadSite(form, bar_, dialogPublishView(*this, 1177, 2), steps);
 }
 
 } // namespace velmora

@@ -1,5 +1,5 @@
 // velmora-build --upload and --promote end to end, against local FTP and web servers.
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -350,6 +350,27 @@ TEST_F(PromoteCommand, ABadFormFileIsAUsageErrorAndNothingIsSent)
               "velmora-build: cannot read the promotion form missing.json: No such file or directory\n");
     EXPECT_THAT(web_.requests(), IsEmpty());
     EXPECT_FALSE(fs::exists(work_.path() / "result.html"));
+}
+
+TEST_F(PromoteCommand, EveryTargetFailingAReportThatCannotBeWrittenOrNoRealServiceIsExitOne)
+{
+    HttpTestServer refusing([](const testkit::RecordedRequest&) { return Answer::reply(httpReply(500, "No", "")); });
+    const auto failed = build({"--promote", "--connect-to", ":80:127.0.0.1:" + std::to_string(refusing.port())});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_EQ(failed.err, "velmora-build: no service took the submission (the report is in result.html)\n");
+
+    const auto standIns = build({"--promote"});
+    EXPECT_EQ(standIns.exitCode, 1);
+    EXPECT_EQ(standIns.err, "velmora-build: nothing was sent: every service is a stand-in (--connect-to says where a "
+                            "real one is) (the report is in result.html)\n");
+    EXPECT_THAT(lines(standIns.out), Contains("Lycos: Not sent: this service is a stand-in."));
+
+    fs::remove(work_.path() / "result.html");
+    fs::create_directory(work_.path() / "result.html");
+    const auto unwritable = build({"--promote", "--connect-to", everyHostHere()});
+    EXPECT_EQ(unwritable.exitCode, 1);
+    EXPECT_EQ(unwritable.err, "velmora-build: result.html could not be written: Is a directory\n");
+    EXPECT_EQ(web_.requests().size(), 17u);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // velmora-build --upload sftp://... end to end: the host key decides whether the run goes on.
-#include "publish/tests/SftpTestServer.h"
+#include "testsupport/SftpTestServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "publish/PromoteSite.h"
-#include "publish/InternetLink.h"
-#include "publish/tests/NetTestKit.h"
+#include "net/InternetLink.h"
+#include "testsupport/NetTestKit.h"
 #include "testsupport/ScopedNetSettings.h"
 
 #include <curl/curl.h>
@@ -296,6 +296,33 @@ TEST_F(PromoteTest, EveryInputIsEncodedInTheBodiesAndLongInputIsNeverCut)
     EXPECT_EQ(sent[12].body, "User_name=Ann+%26+Bob&User_email=a%3Db@acme.test&Site_URL=http://acme.test/?q%3D1%26r%3D2%23top"
                              "&Site_Title=100%25+Soap%2BSuds&Keyword1=k+one+k%232+" +
                                  std::string(5000, 'x') + "&Description=semi%3Bcolon+caf%E9&B1=Realease+The+Hounds!");
+}
+
+TEST_F(PromoteTest, AServiceNoConnectToEntryRedirectsIsNeitherLookedUpNorSentAndItsRowSaysSo)
+{
+    // Only SearchHound is redirected here; every other host stays a stand-in.
+    net::settings().clearConnectTo();
+    net::settings().addConnectTo("www.searchhound.example:80:127.0.0.1:" + std::to_string(server_.port()));
+    const PromotionReport result = promoteSite(initialForm(), bar_, view_, steps_);
+
+    const auto sent = posts();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].host, "www.searchhound.example");
+    ASSERT_EQ(result.outcomes.size(), promotionTargets.size());
+    for (const TargetOutcome& outcome : result.outcomes)
+        EXPECT_EQ(outcome.standIn, outcome.target->host != "www.searchhound.example") << targetName(*outcome.target);
+    const std::string text = report();
+    EXPECT_THAT(text, testing::HasSubstr("<tr><td width=50%>Lycos</td><td width=50%>Not sent: this service is a stand-in.</td></tr>"));
+    EXPECT_THAT(text, testing::HasSubstr("<tr><td width=50%>SearchHound</td><td width=50%>Attempt successful.</td></tr>"));
+    EXPECT_TRUE(result.reportWritten);
+}
+
+TEST_F(PromoteTest, AReportThatCannotBeWrittenIsToldToTheCaller)
+{
+    std::filesystem::create_directory(work_.path() / "result.html");  // a folder where the file should go
+    const PromotionReport result = promoteSite(initialForm(), bar_, view_, steps_);
+    EXPECT_FALSE(result.reportWritten);
+    EXPECT_EQ(result.reportProblem, "Is a directory");
 }
 
 } // namespace

@@ -6,10 +6,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/tests/ModalDriver.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 #include "publish/PromotionEndpoints.h"
 #include "publish/UploadSite.h"
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -33,6 +33,7 @@ using namespace std::chrono_literals;
 using platform::control;
 using platform::DluRect;
 using testing::Contains;
+using testing::HasSubstr;
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -250,6 +251,39 @@ TEST_F(UploadDialogTest, WhileAFileIsOnItsWayTheWindowPaintsTheBarAndTakesNoInpu
     EXPECT_EQ(platform::shownMessages()[0].text, "Upload Successful");
 }
 
+TEST_F(UploadDialogTest, CancelAndEscapeEndARunningUploadTheBarNamingTheFileOnItsWay)
+{
+    // While freq.html waits at the server, the bar names it; then the user gives up.
+    const std::function<void(QWidget&)> giveUps[] = {
+        [this](QWidget&) { QTest::mouseClick(control<QPushButton>(dialog_, 2), Qt::LeftButton); },
+        [this](QWidget&) { QTest::keyClick(control<QLineEdit>(dialog_, 1168), Qt::Key_Escape); },
+    };
+    auto* bar = control<QProgressBar>(dialog_, 1177);
+    for (const auto& giveUp : giveUps) {
+        platform::shownMessages().clear();
+        QStringList shown;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (bar->isTextVisible())
+                shown.append(bar->format());
+            if (bar->format() == "freq.html")
+                giveUp(dialog_);
+        });
+        watch.start(20);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::mouseClick(control<QPushButton>(dialog_, 1), Qt::LeftButton);
+        watch.stop();
+
+        EXPECT_TRUE(shown.contains("freq.html")) << shown.join(",").toStdString();
+        EXPECT_FALSE(bar->isTextVisible());
+        ASSERT_EQ(platform::shownMessages().size(), 1u);
+        EXPECT_THAT(platform::shownMessages()[0].text, testing::StartsWith("Upload Failed!  These files were not sent:"));
+        EXPECT_THAT(platform::shownMessages()[0].text, HasSubstr("order.html (to /www/order.html): not sent: the upload was cancelled"));
+        EXPECT_TRUE(dialog_.isVisible()) << "the upload ends, not the dialog";
+    }
+    EXPECT_EQ(testkit::readFile(server_.root() / "www" / "index.html"), "index.html");
+}
+
 TEST_F(UploadDialogTest, AWrongPasswordShowsTheCongestionBoxAndLeavesTheBar)
 {
     control<QLineEdit>(dialog_, 1170)->clear();
@@ -258,7 +292,8 @@ TEST_F(UploadDialogTest, AWrongPasswordShowsTheCongestionBoxAndLeavesTheBar)
     QTest::keyClick(control<QLineEdit>(dialog_, 1168), Qt::Key_Return);
     ASSERT_EQ(platform::shownMessages().size(), 1u);
     EXPECT_EQ(platform::shownMessages()[0].text,
-              "Internet Congestion! The site could not be contacted.  Please try again.");
+              "Internet Congestion! The site could not be contacted.  Please try again.\r\n"
+              "The server refused the login: the server answered \"530 Authentication failed.\"");
     EXPECT_EQ(platform::shownMessages()[0].caption, "ERROR!");
     EXPECT_EQ(platform::shownMessages()[0].icon, platform::MessageIcon::None);
     EXPECT_EQ(control<QProgressBar>(dialog_, 1177)->value(), 0);

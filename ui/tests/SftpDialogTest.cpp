@@ -6,7 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/tests/ModalDriver.h"
 #include "publish/UploadSite.h"
-#include "publish/tests/SftpTestServer.h"
+#include "testsupport/SftpTestServer.h"
 #include "testsupport/ScopedNetSettings.h"
 
 #include <QLineEdit>

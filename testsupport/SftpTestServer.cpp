@@ -1,4 +1,4 @@
-#include "publish/tests/SftpTestServer.h"
+#include "testsupport/SftpTestServer.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,6 +1,6 @@
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,43 +55,43 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
     CURL* curl = handle->curl;
     const net::Settings& limits = net::settings();
     handle->applyCommon();
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    net::setOption(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     if (!user.empty()) {
         const std::string userText(user), passwordText(password);
-        curl_easy_setopt(curl, CURLOPT_USERNAME, userText.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, passwordText.c_str());
+        net::setOption(curl, CURLOPT_USERNAME, userText.c_str());
+        net::setOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
     }
     if (endpoint.tls)
         net::requireTls(curl);
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    net::setOption(curl, CURLOPT_FTPPORT, "-");
+    net::setOption(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     // The remote path goes whole into STOR: no change of folder, so the server resolves it
     // exactly as given, dot segments included (libcurl would resolve them itself, and lose a
     // leading "/" on the way).
-    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, net::millis(std::min(limits.activeWait, limits.stallTimeout)));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
+    net::setOption(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    net::setOption(curl, CURLOPT_PATH_AS_IS, 1L);
+    net::setOption(curl, CURLOPT_TRANSFERTEXT, 0L);
+    net::setOption(curl, CURLOPT_ACCEPTTIMEOUT_MS, net::millis(std::min(limits.activeWait, limits.stallTimeout)));
+    net::setOption(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
+    net::setOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    net::setOption(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
     // Nothing is downloaded; the size check's "Content-Length" lines must not reach stdout.
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, net::discard);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, net::keepErrorReply);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, handle.get());
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, net::askAbort);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, handle.get());
+    net::setOption(curl, CURLOPT_WRITEFUNCTION, net::discard);
+    net::setOption(curl, CURLOPT_HEADERFUNCTION, net::keepErrorReply);
+    net::setOption(curl, CURLOPT_HEADERDATA, handle.get());
+    net::setOption(curl, CURLOPT_NOPROGRESS, 0L);
+    net::setOption(curl, CURLOPT_XFERINFOFUNCTION, net::askAbort);
+    net::setOption(curl, CURLOPT_XFERINFODATA, handle.get());
     char tlsError[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, tlsError);
+    net::setOption(curl, CURLOPT_ERRORBUFFER, tlsError);
 
     // Log in now, without a transfer, so a bad server or login fails here; the control
     // connection stays in the handle for the files.
     const std::string url = handle->ftpBase + "/";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 1L);
     const CURLcode result = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    net::setOption(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (result != CURLE_OK)
         throw CInternetException(result, net::loginFailure(result, handle->lastErrorReply, tlsError));
     return FtpConnection(std::move(handle));

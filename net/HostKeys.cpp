@@ -1,4 +1,4 @@
-#include "publish/HostKeys.h"
+#include "net/HostKeys.h"
 
 #include <openssl/sha.h>
 

@@ -1,5 +1,5 @@
-#include "publish/HostKeys.h"
-#include "publish/tests/SftpTestServer.h"
+#include "net/HostKeys.h"
+#include "testsupport/SftpTestServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

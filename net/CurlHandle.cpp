@@ -1,4 +1,4 @@
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
 
 #include "base/CharClass.h"
 
@@ -11,6 +11,13 @@ namespace velmora::net {
 void fail(CURLcode code)
 {
     throw CInternetException(static_cast<int>(code));
+}
+
+void failOption(CURLoption option, CURLcode code)
+{
+    const curl_easyoption* known = curl_easy_option_by_id(option);
+    throw CInternetException(static_cast<int>(code), std::string(curl_easy_strerror(code)) + " (setting " +
+                                                         (known ? known->name : std::to_string(option)) + ")");
 }
 
 long wholeSeconds(std::chrono::milliseconds duration)
@@ -113,12 +120,12 @@ std::string loginFailure(CURLcode code, const std::string& reply, const char* de
 
 void requireTls(CURL* curl)
 {
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    setOption(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    setOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    setOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (const char* caFile = std::getenv("VELMORA_CA_FILE"); caFile && *caFile) {
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
-        curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+        setOption(curl, CURLOPT_CAINFO, caFile);
+        setOption(curl, CURLOPT_CAPATH, nullptr);
     }
 }
 
@@ -152,12 +159,12 @@ void Handle::close() noexcept
 
 void Handle::applyCommon()
 {
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, millis(settings().connectTimeout));
+    setOption(curl, CURLOPT_NOSIGNAL, 1L);
+    setOption(curl, CURLOPT_CONNECTTIMEOUT_MS, millis(settings().connectTimeout));
     connectTo.reset();
     for (const std::string& entry : settings().connectTo())
         append(connectTo, entry);
-    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
+    setOption(curl, CURLOPT_CONNECT_TO, connectTo.get());
 }
 
 } // namespace detail

@@ -3,8 +3,8 @@
 // A logged-in SFTP connection: one SSH login for every file, each file written under a
 // temporary name beside its live name and renamed over it once it arrived whole.
 
-#include "publish/HostKeys.h"
-#include "publish/InternetLink.h"
+#include "net/HostKeys.h"
+#include "net/InternetLink.h"
 
 #include <filesystem>
 #include <functional>

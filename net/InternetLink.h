@@ -84,6 +84,10 @@ private:
     Settings saved_;
 };
 
+// Whether a connect-to entry of the settings sends connections for `host`:`port` elsewhere
+// (an entry with an empty HOST counts for every host).
+bool isRedirected(std::string_view host, int port);
+
 // Whether `entry` has the connect-to form above: four ':'-separated parts (':' inside
 // brackets does not separate), both ports decimal numbers from 1 to 65535.
 bool isValidConnectTo(std::string_view entry);
@@ -197,6 +201,10 @@ public:
 private:
     friend class InternetLink;
     explicit FtpConnection(std::shared_ptr<net::detail::Handle> handle);
+    // The file to a temporary name, its size checked, then renamed over `remote`; the
+    // temporary file removed after a failure. Throws CInternetException for an option
+    // libcurl refuses.
+    PutResult storeThenRename(std::FILE* file, std::int64_t size, std::string_view remote);
     // One STOR of the open file, again in passive mode where active mode cannot work.
     PutResult store(std::FILE* file, std::int64_t size, const std::string& remote);
     // The size the server gives for a file; -1 when it gives none.

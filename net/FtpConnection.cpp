@@ -1,10 +1,13 @@
 // FTP control connections and their uploads.
 
+#include "base/CharClass.h"
 #include "base/FileUtil.h"
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
+#include "net/PercentEncode.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -15,26 +18,13 @@ using net::detail::Handle;
 
 namespace {
 
-// Percent-encodes an FTP remote path for the URL: "/" separators stay, except a leading one,
-// which becomes "%2F" so that the path counts from the server's root.
+// An FTP remote path as the URL's path: a leading "/" becomes "%2F", so that the path counts
+// from the server's root; every other "/" separates folders.
 std::string ftpUrlPath(std::string_view remote)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string path;
-    for (std::size_t i = 0; i < remote.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(remote[i]);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                           byte == '~' || (byte == '/' && i > 0);
-        if (plain) {
-            path += static_cast<char>(byte);
-        } else {
-            path += '%';
-            path += hex[byte >> 4];
-            path += hex[byte & 0x0F];
-        }
-    }
-    return path;
+    if (remote.starts_with('/'))
+        return "%2F" + net::percentEncode(remote.substr(1), net::isPathByte);
+    return net::percentEncode(remote, net::isPathByte);
 }
 
 bool isTimeout(CURLcode result)
@@ -91,13 +81,23 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
     if (!file)
         return failed(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
 
+    try {
+        return storeThenRename(file.get(), static_cast<std::int64_t>(size), remote);
+    } catch (const CInternetException& e) {
+        return PutResult{Outcome::Refused, "the transfer could not be prepared (" + e.description() + ")", e.code()};
+    }
+}
+
+PutResult FtpConnection::storeThenRename(std::FILE* file, std::int64_t size, std::string_view remote)
+{
+    using Outcome = PutResult::Outcome;
     const std::string temporary = net::temporaryName(remote);
-    PutResult result = store(file.get(), static_cast<std::int64_t>(size), temporary);
+    PutResult result = store(file, size, temporary);
     if (result) {
         const std::int64_t arrived = remoteSize(temporary);
-        if (arrived >= 0 && arrived != static_cast<std::int64_t>(size))
-            result = failed(Outcome::Refused, "only " + std::to_string(arrived) + " of its " + std::to_string(size) +
-                                                  " bytes arrived");
+        if (arrived >= 0 && arrived != size)
+            result = PutResult{Outcome::Refused, "only " + std::to_string(arrived) + " of its " + std::to_string(size) +
+                                                     " bytes arrived"};
     }
     // Renaming over the live name replaces it in one step on the servers this was tried with
     // (vsftpd, ProFTPD, pyftpdlib, Pure-FTPd: they rename(2)). A server that refuses to rename
@@ -114,11 +114,11 @@ PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::st
 {
     CURL* curl = handle_->curl;
     const std::string url = handle_->ftpBase + "/" + ftpUrlPath(remote);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 0L);
+    net::setOption(curl, CURLOPT_UPLOAD, 1L);
+    net::setOption(curl, CURLOPT_READDATA, file);
+    net::setOption(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     CURLcode result = CURLE_OK;
     long reply = 0;
     for (;;) {
@@ -132,10 +132,10 @@ PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::st
         // Active mode cannot work here (a router in the way, or a server that refuses it):
         // this file again, and every later one, in passive mode.
         handle_->passive = true;
-        curl_easy_setopt(curl, CURLOPT_FTPPORT, nullptr);
+        net::setOption(curl, CURLOPT_FTPPORT, nullptr);
     }
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    net::setOption(curl, CURLOPT_UPLOAD, 0L);
+    net::setOption(curl, CURLOPT_READDATA, nullptr);
     if (result == CURLE_OK)
         return {};
 
@@ -159,8 +159,8 @@ std::int64_t FtpConnection::remoteSize(const std::string& remote)
 {
     CURL* curl = handle_->curl;
     const std::string url = handle_->ftpBase + "/" + ftpUrlPath(remote);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 1L);
     handle_->lastErrorReply.clear();
     curl_off_t length = -1;
     if (curl_easy_perform(curl) != CURLE_OK ||
@@ -176,12 +176,12 @@ PutResult FtpConnection::command(const std::vector<std::string>& lines, const st
     for (const std::string& line : lines)
         net::append(quote, line);
     const std::string url = handle_->ftpBase + "/";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, quote.get());
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 1L);
+    net::setOption(curl, CURLOPT_QUOTE, quote.get());
     handle_->lastErrorReply.clear();
     const CURLcode result = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
+    net::setOption(curl, CURLOPT_QUOTE, nullptr);
     if (result == CURLE_OK)
         return {};
     PutResult refused{PutResult::Outcome::Refused, failure, static_cast<int>(result)};

@@ -3,7 +3,7 @@
 // A local SFTP server for the tests (python3-asyncssh, see sftp_server.py) and the SSH keys
 // they need, made with OpenSSH's ssh-keygen.
 
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,10 +1,10 @@
 // SFTP logins and uploads, over libcurl's SFTP (libssh2).
 
-#include "publish/SftpConnection.h"
+#include "net/SftpConnection.h"
 
-#include "base/CharClass.h"
 #include "base/FileUtil.h"
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
+#include "net/PercentEncode.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,24 +19,6 @@ namespace velmora {
 using net::detail::Handle;
 
 namespace {
-
-// Percent-encodes a UTF-8 path for an sftp:// URL; the "/" separators stay.
-std::string urlPath(std::string_view path)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0F];
-        }
-    }
-    return encoded;
-}
 
 // A path as one argument of a libcurl SFTP quote command: in double quotes, with '"' and '\'
 // escaped, so blanks and quotes in names stay part of the name.
@@ -86,7 +68,7 @@ struct SftpConnection::State {
     // The URL of `path` (UTF-8): from the server's root for "/...", else from the login folder.
     std::string url(std::string_view path) const
     {
-        return baseUrl + (path.substr(0, 1) == "/" ? "" : "/~/") + urlPath(path);
+        return baseUrl + (path.substr(0, 1) == "/" ? "" : "/~/") + net::percentEncode(path, net::isPathByte);
     }
     // The URL of the folder that holds `path`.
     std::string folderUrl(std::string_view path) const
@@ -100,7 +82,7 @@ struct SftpConnection::State {
     CURLcode perform(bool transfer = false)
     {
         errorBuffer[0] = '\0';
-        curl_easy_setopt(handle->curl, CURLOPT_TIMEOUT_MS, transfer ? 0L : net::millis(net::settings().stallTimeout));
+        net::setOption(handle->curl, CURLOPT_TIMEOUT_MS, transfer ? 0L : net::millis(net::settings().stallTimeout));
         return curl_easy_perform(handle->curl);
     }
     // Runs `commands` (libcurl's SFTP quote commands, each on quoted paths) on the folder of
@@ -171,12 +153,12 @@ CURLcode SftpConnection::State::run(std::initializer_list<std::string> commands,
     for (const std::string& command : commands)
         net::append(quote, command);
     const std::string target = folderUrl(path);
-    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(curl, CURLOPT_QUOTE, quote.get());
+    net::setOption(curl, CURLOPT_URL, target.c_str());
+    net::setOption(curl, CURLOPT_UPLOAD, 0L);
+    net::setOption(curl, CURLOPT_NOBODY, 1L);
+    net::setOption(curl, CURLOPT_QUOTE, quote.get());
     const CURLcode result = perform();
-    curl_easy_setopt(curl, CURLOPT_QUOTE, nullptr);
+    net::setOption(curl, CURLOPT_QUOTE, nullptr);
     return result;
 }
 
@@ -184,9 +166,9 @@ curl_off_t SftpConnection::State::remoteSize(std::string_view path)
 {
     CURL* curl = handle->curl;
     const std::string target = url(path);
-    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    net::setOption(curl, CURLOPT_URL, target.c_str());
+    net::setOption(curl, CURLOPT_UPLOAD, 0L);
+    net::setOption(curl, CURLOPT_NOBODY, 1L);
     curl_off_t size = -1;
     if (perform() != CURLE_OK || curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK)
         return -1;
@@ -206,21 +188,21 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
     CURL* curl = state->handle->curl;
     const net::Settings& limits = net::settings();
     state->handle->applyCommon();
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "sftp");
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, state->errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_SSH_KNOWNHOSTS, state->trust.file.c_str());
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYFUNCTION, checkHostKey);
-    curl_easy_setopt(curl, CURLOPT_SSH_KEYDATA, state.get());
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
+    net::setOption(curl, CURLOPT_PROTOCOLS_STR, "sftp");
+    net::setOption(curl, CURLOPT_ERRORBUFFER, state->errorBuffer);
+    net::setOption(curl, CURLOPT_SSH_KNOWNHOSTS, state->trust.file.c_str());
+    net::setOption(curl, CURLOPT_SSH_KEYFUNCTION, checkHostKey);
+    net::setOption(curl, CURLOPT_SSH_KEYDATA, state.get());
+    net::setOption(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    net::setOption(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
+    net::setOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    net::setOption(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
     const std::string& user = login.user;
     const std::string& password = login.password;
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, net::askAbort);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, state->handle.get());
+    net::setOption(curl, CURLOPT_USERNAME, user.c_str());
+    net::setOption(curl, CURLOPT_NOPROGRESS, 0L);
+    net::setOption(curl, CURLOPT_XFERINFOFUNCTION, net::askAbort);
+    net::setOption(curl, CURLOPT_XFERINFODATA, state->handle.get());
 
     // With a password, only the password (keyboard-interactive answers with it too). Without,
     // the agent's keys and the first key file; each further key file needs a login of its own,
@@ -236,8 +218,8 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
         if (keyFiles.empty())
             keyFiles.emplace_back();
     } else {
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.c_str());
-        curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
+        net::setOption(curl, CURLOPT_PASSWORD, password.c_str());
+        net::setOption(curl, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
         keyFiles.emplace_back();
     }
 
@@ -250,17 +232,17 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
             long types = CURLSSH_AUTH_AGENT;
             if (!keyFile.empty()) {
                 types |= CURLSSH_AUTH_PUBLICKEY;
-                curl_easy_setopt(curl, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile.c_str());
+                net::setOption(curl, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile.c_str());
                 // Without the .pub beside it, libssh2 derives the public key from the private one.
                 const std::string publicFile = keyFile + ".pub";
                 std::error_code error;
-                curl_easy_setopt(curl, CURLOPT_SSH_PUBLIC_KEYFILE,
+                net::setOption(curl, CURLOPT_SSH_PUBLIC_KEYFILE,
                                  std::filesystem::exists(publicFile, error) ? publicFile.c_str() : "");
             }
-            curl_easy_setopt(curl, CURLOPT_SSH_AUTH_TYPES, types);
+            net::setOption(curl, CURLOPT_SSH_AUTH_TYPES, types);
         }
-        curl_easy_setopt(curl, CURLOPT_URL, root.c_str());
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        net::setOption(curl, CURLOPT_URL, root.c_str());
+        net::setOption(curl, CURLOPT_NOBODY, 1L);
         result = state->perform();
         if (result == CURLE_PEER_FAILED_VERIFICATION && !state->keyToAsk.empty()) {
             // An unknown key: the question, then the login again, on a new connection.
@@ -295,6 +277,10 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
 }
 
 // ---- SftpConnection ----------------------------------------------------------------------
+
+namespace {
+PutResult storeThenRename(SftpConnection::State& state, std::FILE* file, std::int64_t size, std::string_view remote);
+} // namespace
 
 SftpConnection::SftpConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SftpConnection::SftpConnection(SftpConnection&&) noexcept = default;
@@ -332,7 +318,20 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
     if (!file)
         return failed(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
 
-    State& state = *state_;
+    try {
+        return storeThenRename(*state_, file.get(), static_cast<std::int64_t>(size), remote);
+    } catch (const CInternetException& e) {
+        return failed(Outcome::Refused, "the transfer could not be prepared (" + e.description() + ")");
+    }
+}
+
+namespace {
+
+// The file to a temporary name, its size checked, then over the live name. Throws
+// CInternetException for an option libcurl refuses.
+PutResult storeThenRename(SftpConnection::State& state, std::FILE* file, std::int64_t size, std::string_view remote)
+{
+    using Outcome = PutResult::Outcome;
     CURL* curl = state.handle->curl;
     const std::string live(remote);
     const std::string temporary = net::temporaryName(remote);
@@ -349,14 +348,14 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
 
     // 1. The file under its temporary name.
     const std::string target = state.url(temporary);
-    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    net::setOption(curl, CURLOPT_URL, target.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 0L);
+    net::setOption(curl, CURLOPT_UPLOAD, 1L);
+    net::setOption(curl, CURLOPT_READDATA, file);
+    net::setOption(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     const CURLcode sent = state.perform(true);
-    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+    net::setOption(curl, CURLOPT_READDATA, nullptr);
+    net::setOption(curl, CURLOPT_UPLOAD, 0L);
     if (sent != CURLE_OK)
         return refused(sent, "the transfer broke off (" + state.failure(sent) + ")");
 
@@ -400,6 +399,8 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
         return refused(renamed, "it could not be put in place (" + why + ") and the old file stays under " + aside);
     return refused(renamed, "it could not be put in place (" + why + "); the old file is back");
 }
+
+} // namespace
 
 void SftpConnection::SetAbortCheck(std::function<bool()> abort)
 {

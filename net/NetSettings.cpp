@@ -1,7 +1,7 @@
 // The layer's process-wide settings and the checks of host names and connect-to entries.
 
 #include "base/CharClass.h"
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
 
 #include <algorithm>
 #include <charconv>
@@ -74,6 +74,14 @@ bool isValidConnectTo(std::string_view entry)
     if (parts.size() != 4 || !isPort(parts[1]) || !isPort(parts[3]))
         return false;
     return (parts[0].empty() || isHostName(parts[0])) && (parts[2].empty() || isHostName(parts[2]));
+}
+
+bool isRedirected(std::string_view host, int port)
+{
+    return std::any_of(settings().connectTo().begin(), settings().connectTo().end(), [&](const std::string& entry) {
+        const auto parts = splitHostPorts(entry);
+        return parts.size() == 4 && (parts[0].empty() || parts[0] == host) && parts[1] == std::to_string(port);
+    });
 }
 
 void Settings::addConnectTo(const std::string& entry)
