@@ -53,8 +53,11 @@ void BM_UploadExampleSiteSftp(benchmark::State& state)
     steps.trustedHostKey = bench.server.hostKey().fingerprint;
     for (auto _ : state) {
         velmora::ProgressBar bar;
-        if (!velmora::uploadSite(form, bar, velmora::PublishView{}, steps).successful())
-            state.SkipWithError("the SFTP upload failed");
+        const velmora::UploadReport report = velmora::uploadSite(form, bar, velmora::PublishView{}, steps);
+        if (!report.successful()) {
+            state.SkipWithError(("the SFTP upload failed: " + report.notice().text).c_str());
+            break;
+        }
     }
     velmora::net::settings() = saved;
     velmora::bench::countUploadBytes(state, bench.site.path());

@@ -88,7 +88,7 @@ struct SftpConnection::State {
     // Runs `commands` (libcurl's SFTP quote commands, each on quoted paths) on the folder of
     // `path`, without a transfer. CURLE_OK when every command went through.
     CURLcode run(std::initializer_list<std::string> commands, std::string_view path);
-    // The size of the remote file, or -1 when it cannot be read.
+    // The size of the remote file: -1 when it is not there, 0 for an empty one.
     curl_off_t remoteSize(std::string_view path);
     // Adds an accepted key to the known hosts. A file that cannot be written only means the
     // next run asks again.
@@ -169,10 +169,12 @@ curl_off_t SftpConnection::State::remoteSize(std::string_view path)
     net::setOption(curl, CURLOPT_URL, target.c_str());
     net::setOption(curl, CURLOPT_UPLOAD, 0L);
     net::setOption(curl, CURLOPT_NOBODY, 1L);
-    curl_off_t size = -1;
-    if (perform() != CURLE_OK || curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK)
+    if (perform() != CURLE_OK)
         return -1;
-    return size;
+    // The file was opened and its size read; libcurl gives no length for an empty one.
+    curl_off_t size = -1;
+    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    return std::max<curl_off_t>(size, 0);
 }
 
 // ---- InternetLink ------------------------------------------------------------------------

@@ -75,6 +75,7 @@ TEST_F(SftpTest, PasswordLoginSendsNewAndReplacesLiveFilesOverOneLogin)
 
     EXPECT_TRUE(sftp.PutFile(localFile("index.html", "new index"), "/www/index.html"));
     EXPECT_TRUE(sftp.PutFile(localFile("about.html", "about"), "/www/about.html"));
+    EXPECT_TRUE(sftp.PutFile(localFile("empty.html", ""), "/www/empty.html"));
     // Again over a file this connection replaced before, relative to the login folder, and a
     // name that is not ASCII (the folder "café").
     EXPECT_TRUE(sftp.PutFile(localFile("index.html", "newer index"), "www/index.html"));
@@ -83,6 +84,7 @@ TEST_F(SftpTest, PasswordLoginSendsNewAndReplacesLiveFilesOverOneLogin)
 
     EXPECT_EQ(testkit::readFile(server.root() / "www" / "index.html"), "newer index");
     EXPECT_EQ(testkit::readFile(server.root() / "www" / "about.html"), "about");
+    EXPECT_EQ(testkit::readFile(server.root() / "www" / "empty.html"), "");
     EXPECT_EQ(testkit::readFile(server.root() / "www" / "caf\xC3\xA9" / "p \"x\".gif"), std::string("GIF\0\xFF", 5));
     EXPECT_THAT(leftovers(server.root() / "www"), IsEmpty());
     const auto log = server.log();
