@@ -23,7 +23,8 @@ inline void writeExampleSite(const std::filesystem::path& folder)
     profile.picturePath = (example.parent_path() / profile.picturePath).string();
     CreateSteps steps;
     steps.outputFolder = folder;
-    CreateSite(profile, steps);
+    GeneratorState generator;
+    CreateSite(profile, steps, generator);
 }
 
 // Reports the bytes of the upload list in `folder` per iteration.

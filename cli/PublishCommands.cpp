@@ -149,11 +149,12 @@ std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std
     return form;
 }
 
-int runUpload(const UploadForm& form, const std::filesystem::path& folder, std::ostream& out, std::ostream& err,
-              const std::string& trustedHostKey)
+int runUpload(const UploadForm& form, const std::filesystem::path& folder, const net::Settings& network,
+              std::ostream& out, std::ostream& err, const std::string& trustedHostKey)
 {
     UploadSteps steps;
     steps.folder = folder;
+    steps.network = network;
     steps.trustedHostKey = trustedHostKey;
     steps.fileDone = [&out](const UploadedFile& file) {
         const std::string local(file.entry->local);
@@ -223,9 +224,12 @@ PromotionForm readPromotionForm(const std::filesystem::path& file)
     return form;
 }
 
-int runPromote(const PromotionForm& form, std::ostream& out, std::ostream& err)
+int runPromote(const PromotionForm& form, const std::filesystem::path& workFolder, const net::Settings& network,
+               std::ostream& out, std::ostream& err)
 {
     PromoteSteps steps;
+    steps.workFolder = workFolder;
+    steps.network = network;
     steps.targetDone = [&out](const TargetOutcome& outcome) {
         out << targetName(*outcome.target) << ": " << outcome.rowText();
         if (!outcome.standIn)

@@ -31,21 +31,24 @@ std::optional<std::string> uploadPassword(const UploadCommand& command, std::ost
 // one the upload can go to, or a text holds a control character.
 std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std::string& password, std::string& why);
 
-// Sends the upload list from `folder` as the Upload button does; one line per file, then the
-// outcome. `trustedHostKey`: the fingerprint of an unknown SFTP host key to accept (empty:
-// none, so an unknown key stops the upload). Returns 0 on "Upload Successful", 1 otherwise.
-int runUpload(const UploadForm& form, const std::filesystem::path& folder, std::ostream& out, std::ostream& err,
-              const std::string& trustedHostKey = {});
+// Sends the upload list from `folder` as the Upload button does, through a session with the
+// `network` settings; one line per file, then the outcome. `trustedHostKey`: the fingerprint
+// of an unknown SFTP host key to accept (empty: none, so an unknown key stops the upload).
+// Returns 0 on "Upload Successful", 1 otherwise.
+int runUpload(const UploadForm& form, const std::filesystem::path& folder, const net::Settings& network,
+              std::ostream& out, std::ostream& err, const std::string& trustedHostKey = {});
 
 // Reads a promotion form file: a JSON object with the optional keys formName, formEmail,
 // formUrl, formTitle, formDescription, formKeyword1, formKeyword2 and formKeyword3, each a
 // string. Throws std::invalid_argument with a one-line reason for anything else.
 PromotionForm readPromotionForm(const std::filesystem::path& file);
 
-// One submission into ./result.html, not opened; one line per target. Returns 0 when the run
-// went through the targets and at least one took the submission; 1 when an internet failure
-// ended it, result.html could not be written, or no target took it (each answered a failure,
-// or was a stand-in that nothing redirects).
-int runPromote(const PromotionForm& form, std::ostream& out, std::ostream& err);
+// One submission into result.html in `workFolder`, not opened, through sessions with the
+// `network` settings; one line per target. Returns 0 when the run went through the targets and
+// at least one took the submission; 1 when an internet failure ended it, result.html could not
+// be written, or no target took it (each answered a failure, or was a stand-in that nothing
+// redirects).
+int runPromote(const PromotionForm& form, const std::filesystem::path& workFolder, const net::Settings& network,
+               std::ostream& out, std::ostream& err);
 
 } // namespace velmora

@@ -33,9 +33,13 @@ bool isTimeout(CURLcode result)
 }
 
 // The server cannot make or was not let make the active-mode data connection: PORT/EPRT
-// refused, "425 Can't open data connection", or nothing within the wait.
-bool activeModeFailed(CURLcode result, long reply)
+// refused, "425 Can't open data connection", or nothing within the wait. Over TLS also a data
+// connection that breaks at once: libcurl 7.88 cannot protect an active-mode data connection
+// (it fails with "sa_addr inet_ntop() failed"), where passive mode works.
+bool activeModeFailed(CURLcode result, long reply, bool tls)
 {
+    if (tls && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_SSL_CONNECT_ERROR))
+        return true;
     return result == CURLE_FTP_PORT_FAILED || result == CURLE_FTP_ACCEPT_FAILED ||
            result == CURLE_FTP_ACCEPT_TIMEOUT || reply == 425;
 }
@@ -127,13 +131,17 @@ PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::st
         result = curl_easy_perform(curl);
         reply = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
-        if (result == CURLE_OK || handle_->passive || !activeModeFailed(result, reply))
+        if (result == CURLE_OK || handle_->passive || !activeModeFailed(result, reply, handle_->tls))
             break;
         // Active mode cannot work here (a router in the way, or a server that refuses it):
         // this file again, and every later one, in passive mode.
         handle_->passive = true;
         net::setOption(curl, CURLOPT_FTPPORT, nullptr);
+        // A broken protected data connection leaves the control connection unusable: the
+        // retry logs in afresh.
+        net::setOption(curl, CURLOPT_FRESH_CONNECT, handle_->tls ? 1L : 0L);
     }
+    net::setOption(curl, CURLOPT_FRESH_CONNECT, 0L);
     net::setOption(curl, CURLOPT_UPLOAD, 0L);
     net::setOption(curl, CURLOPT_READDATA, nullptr);
     if (result == CURLE_OK)

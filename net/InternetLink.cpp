@@ -21,7 +21,7 @@ CInternetException::CInternetException(int code, std::string description)
 
 // ---- InternetLink ------------------------------------------------------------------------
 
-InternetLink::InternetLink() = default;
+InternetLink::InternetLink(net::Settings settings) : settings_(std::move(settings)) {}
 
 InternetLink::~InternetLink()
 {
@@ -53,7 +53,7 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
         net::fail(CURLE_URL_MALFORMAT);
     handle->ftpBase = "ftp://" + handle->host + ":" + std::to_string(endpoint.port);
     CURL* curl = handle->curl;
-    const net::Settings& limits = net::settings();
+    const net::Settings& limits = handle->settings;
     handle->applyCommon();
     net::setOption(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     if (!user.empty()) {
@@ -61,6 +61,7 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
         net::setOption(curl, CURLOPT_USERNAME, userText.c_str());
         net::setOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
     }
+    handle->tls = endpoint.tls;
     if (endpoint.tls)
         net::requireTls(curl);
     net::setOption(curl, CURLOPT_FTPPORT, "-");
@@ -111,6 +112,7 @@ std::shared_ptr<Handle> InternetLink::newHandle(std::string_view host)
     auto handle = std::make_shared<Handle>();
     handle->host = std::string(host);
     handle->agent = agent_;
+    handle->settings = settings_;
     handle->curl = curl_easy_init();
     if (!handle->curl)
         net::fail(CURLE_FAILED_INIT);

@@ -1,4 +1,6 @@
-// The layer's process-wide settings and the checks of host names and connect-to entries.
+// The session settings' connect-to table and the checks of host names and connect-to entries.
+
+#include "net/NetSettings.h"
 
 #include "base/CharClass.h"
 #include "net/CurlHandle.h"
@@ -62,12 +64,6 @@ bool isHostName(std::string_view host)
     return std::all_of(host.begin(), host.end(), isHostChar);
 }
 
-Settings& settings()
-{
-    static Settings instance;
-    return instance;
-}
-
 bool isValidConnectTo(std::string_view entry)
 {
     const auto parts = splitHostPorts(entry);
@@ -76,9 +72,9 @@ bool isValidConnectTo(std::string_view entry)
     return (parts[0].empty() || isHostName(parts[0])) && (parts[2].empty() || isHostName(parts[2]));
 }
 
-bool isRedirected(std::string_view host, int port)
+bool isRedirected(const Settings& settings, std::string_view host, int port)
 {
-    return std::any_of(settings().connectTo().begin(), settings().connectTo().end(), [&](const std::string& entry) {
+    return std::any_of(settings.connectTo().begin(), settings.connectTo().end(), [&](const std::string& entry) {
         const auto parts = splitHostPorts(entry);
         return parts.size() == 4 && (parts[0].empty() || parts[0] == host) && parts[1] == std::to_string(port);
     });

@@ -82,7 +82,7 @@ struct SftpConnection::State {
     CURLcode perform(bool transfer = false)
     {
         errorBuffer[0] = '\0';
-        net::setOption(handle->curl, CURLOPT_TIMEOUT_MS, transfer ? 0L : net::millis(net::settings().stallTimeout));
+        net::setOption(handle->curl, CURLOPT_TIMEOUT_MS, transfer ? 0L : net::millis(handle->settings.stallTimeout));
         return curl_easy_perform(handle->curl);
     }
     // Runs `commands` (libcurl's SFTP quote commands, each on quoted paths) on the folder of
@@ -188,7 +188,7 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
     state->handle = newHandle(state->host);
     state->baseUrl = "sftp://" + state->host + ":" + std::to_string(login.port);
     CURL* curl = state->handle->curl;
-    const net::Settings& limits = net::settings();
+    const net::Settings& limits = state->handle->settings;
     state->handle->applyCommon();
     net::setOption(curl, CURLOPT_PROTOCOLS_STR, "sftp");
     net::setOption(curl, CURLOPT_ERRORBUFFER, state->errorBuffer);

@@ -194,15 +194,15 @@ private:
 // Every target is asked on the default HTTP port.
 constexpr int kHttpPort = 80;
 
-TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& encoded)
+TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& encoded, const net::Settings& network)
 {
     TargetOutcome outcome;
     outcome.target = &target;
-    if (!net::isRedirected(target.host, kHttpPort)) {
+    if (!net::isRedirected(network, target.host, kHttpPort)) {
         outcome.standIn = true;
         return outcome;
     }
-    InternetLink link;
+    InternetLink link(network);
     link.OpenSession();
     for (std::size_t post = 0; post < target.paths.size(); ++post) {
         HttpConnection connection = link.ConnectHttp(target.host);
@@ -268,16 +268,17 @@ PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const P
                                 formEncode(form.formUrl),      formEncode(form.formTitle),
                                 formEncode(form.formDescription), formEncode(form.formKeyword1),
                                 formEncode(form.formKeyword2), formEncode(form.formKeyword3)};
+    const std::filesystem::path reportPath = steps.workFolder / kPromotionReportName;
     view.runNetwork([&] {
         bar.advance(kPromotionStepBeforeReport);
         view.progress(bar);
-        ReportFile report(steps.report);
+        ReportFile report(reportPath);
         for (const std::string_view piece : kReportHeader)
             report.write(piece);
         for (std::size_t i = 0; i < promotionTargets.size(); ++i) {
             const PromotionTarget& target = promotionTargets[i];
             if (steps.checked[i]) {
-                const TargetOutcome& outcome = result.outcomes.emplace_back(runTarget(target, encoded));
+                const TargetOutcome& outcome = result.outcomes.emplace_back(runTarget(target, encoded, steps.network));
                 for (const std::string_view piece : {std::string_view("<tr>"), target.labelCell,
                                                      std::string_view("<td width=50%>"), outcome.rowText(),
                                                      std::string_view("</td></tr>")})
@@ -298,7 +299,7 @@ PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const P
         result.reportWritten = result.reportProblem.empty();
     });
     if (steps.openReport)
-        steps.openReport(steps.report.string());
+        steps.openReport(reportPath.string());
     return result;
 }
 

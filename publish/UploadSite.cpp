@@ -214,7 +214,7 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
     }
     const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
     const std::vector<std::string> pages = readPages(steps.folder, form.hostingClient);
-    InternetLink link;
+    InternetLink link(steps.network);
     std::optional<SiteConnection> connection;
     view.runNetwork([&] {
         link.OpenSession(kUploadAgent);

@@ -427,4 +427,104 @@ ServerProcess::~ServerProcess()
     stopChild(pid_);
 }
 
+// ---- FTPS --------------------------------------------------------------------------------
+
+namespace {
+
+void runOrFail(const std::vector<std::string>& argv, const std::filesystem::path& folder)
+{
+    const RunResult result = runProgram(argv, folder, std::chrono::seconds(30));
+    if (result.exitCode != 0)
+        throw std::runtime_error(argv[0] + " failed: " + result.err);
+}
+
+// A CA (NAME.pem, NAME.key) in `folder`.
+void makeCa(const std::filesystem::path& folder, const std::string& name)
+{
+    runOrFail({VELMORA_OPENSSL, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out",
+               name + ".pem", "-days", "2", "-subj", "/CN=Velmora test " + name, "-addext",
+               "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign"},
+              folder);
+}
+
+} // namespace
+
+FtpsTestServer::FtpsTestServer(std::string certificateName) : root_(dir_.path() / "root")
+{
+    const std::filesystem::path& folder = dir_.path();
+    std::filesystem::create_directories(root_);
+    std::filesystem::create_directories(folder / "empty");
+    // vsftpd refuses to serve anonymous users from a root they can write to; they write below it.
+    std::filesystem::permissions(root_, std::filesystem::perms(0755));
+    makeCa(folder, "ca");
+    makeCa(folder, "other-ca");
+    runOrFail({VELMORA_OPENSSL, "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
+               "-subj", "/CN=" + certificateName},
+              folder);
+    writeFile(folder / "server.ext", "subjectAltName=DNS:" + certificateName +
+                                         "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    runOrFail({VELMORA_OPENSSL, "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
+               "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"},
+              folder);
+
+    // A free port for vsftpd, which takes a fixed one.
+    const int probe = listeningSocket(false, port_);
+    ::close(probe);
+    const std::string config = "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" + std::to_string(port_) +
+                               "\nbackground=NO\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
+                               "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\nanon_root=" +
+                               root_.string() +
+                               "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_other_write_enable=YES\n"
+                               "anon_umask=022\nsecure_chroot_dir=" + (folder / "empty").string() +
+                               "\nssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
+                               "force_anon_data_ssl=YES\nrequire_ssl_reuse=NO\nrsa_cert_file=" +
+                               (folder / "server.pem").string() + "\nrsa_private_key_file=" +
+                               (folder / "server.key").string() +
+                               "\nport_enable=YES\nconnect_from_port_20=NO\npasv_enable=YES\n"
+                               "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" + (folder / "server.log").string() + "\n";
+    writeFile(folder / "vsftpd.conf", config);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder / "server.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_ = spawn({VELMORA_VSFTPD, (folder / "vsftpd.conf").string()}, actions);
+
+    // Ready once it accepts a connection; 10 s to start.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        const bool up = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (up)
+            break;
+        if (Clock::now() >= deadline || waitUntil(pid_, Clock::now())) {
+            stopChild(pid_);
+            throw std::runtime_error("the FTPS test server did not start (needs vsftpd): " +
+                                     readFile(folder / "server.out"));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+FtpsTestServer::~FtpsTestServer()
+{
+    stopChild(pid_);
+}
+
+std::string FtpsTestServer::connectTo(std::string_view host) const
+{
+    return std::string(host) + ":" + std::to_string(port_) + ":127.0.0.1:" + std::to_string(port_);
+}
+
+std::string FtpsTestServer::log() const
+{
+    const std::filesystem::path file = dir_.path() / "server.log";
+    return std::filesystem::exists(file) ? readFile(file) : std::string();
+}
+
 } // namespace velmora::testkit

@@ -23,7 +23,6 @@ namespace velmora::testkit {
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-using ScopedCurrentDir = test::CurrentDirectory;
 
 struct RecordedRequest {
     std::string requestLine;  // "GET /faq.html HTTP/1.0"
@@ -155,6 +154,34 @@ public:
 private:
     pid_t pid_ = -1;
     int stdinFd_ = -1;
+    int port_ = 0;
+};
+
+// An explicit-FTPS server (Debian's vsftpd, unprivileged on 127.0.0.1) whose certificate for
+// `certificateName` is signed by a CA the object makes; anonymous logins, which must use TLS
+// for the login and every data connection, start in root() and write below it (names
+// relative to it: unprivileged, vsftpd cannot make root() their "/"). otherCaFile() is a
+// second CA that signed nothing here.
+class FtpsTestServer {
+public:
+    explicit FtpsTestServer(std::string certificateName = "ftps.example.test");
+    ~FtpsTestServer();
+    FtpsTestServer(const FtpsTestServer&) = delete;
+    FtpsTestServer& operator=(const FtpsTestServer&) = delete;
+
+    int port() const { return port_; }
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path caFile() const { return dir_.path() / "ca.pem"; }
+    std::filesystem::path otherCaFile() const { return dir_.path() / "other-ca.pem"; }
+    // A connect-to entry that sends `host`:port() here.
+    std::string connectTo(std::string_view host) const;
+    // The server's log of commands and replies so far.
+    std::string log() const;
+
+private:
+    TempDir dir_;
+    std::filesystem::path root_;
+    pid_t pid_ = -1;
     int port_ = 0;
 };
 

@@ -1,6 +1,5 @@
 #include "net/SftpConnection.h"
 #include "testsupport/SftpTestServer.h"
-#include "testsupport/ScopedNetSettings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -36,15 +35,24 @@ protected:
     ScopedVariable homeVariable{"HOME", home.path().string()};
     ScopedVariable dataVariable{"XDG_DATA_HOME", (home.path() / "data").string()};
     ScopedVariable agentVariable{"SSH_AUTH_SOCK", std::nullopt};
-    test::ScopedNetSettings settings;
+    net::Settings settings;
     testkit::TempDir local;
-    InternetLink link;
+    std::unique_ptr<InternetLink> session;
 
-    void SetUp() override { link.OpenSession("FTPPUT"); }
+    // A fresh session with the test's settings as they stand; it ends the one before.
+    InternetLink& link()
+    {
+        session = std::make_unique<InternetLink>(settings);
+        session->OpenSession("FTPPUT");
+        return *session;
+    }
+    // Logs in through a fresh session, made once `login` (and any connect-to entry it adds) is
+    // ready.
+    SftpConnection connect(const SftpLogin& login) { return link().ConnectSftp(login); }
 
     SftpLogin login(const SftpTestServer& server, std::string password = kPassword, int port = 22)
     {
-        net::settings().addConnectTo(server.connectTo(kHost, port));
+        settings.addConnectTo(server.connectTo(kHost, port));
         SftpLogin result{kHost, port, kUser, std::move(password), {}};
         result.trust.trustedFingerprint = server.hostKey().fingerprint;
         return result;
@@ -71,7 +79,7 @@ TEST_F(SftpTest, PasswordLoginSendsNewAndReplacesLiveFilesOverOneLogin)
     SftpTestServer server(kUser, kPassword);
     fs::create_directories(server.root() / "www" / "caf\xC3\xA9");
     testkit::writeFile(server.root() / "www" / "index.html", "old index");
-    SftpConnection sftp = link.ConnectSftp(login(server));
+    SftpConnection sftp = connect(login(server));
 
     EXPECT_TRUE(sftp.PutFile(localFile("index.html", "new index"), "/www/index.html"));
     EXPECT_TRUE(sftp.PutFile(localFile("about.html", "about"), "/www/about.html"));
@@ -96,7 +104,7 @@ TEST_F(SftpTest, RefusedLoginSaysSoAndSendsNothing)
 {
     SftpTestServer server(kUser, kPassword);
     try {
-        link.ConnectSftp(login(server, "wrong"));
+        connect(login(server, "wrong"));
         FAIL() << "logged in";
     } catch (const CInternetException& e) {
         EXPECT_EQ(e.code(), 67);
@@ -125,7 +133,7 @@ TEST_F(SftpTest, EmptyPasswordLogsInWithTheUsersKeyFiles)
 
     // No key at all: refused, naming what was tried.
     try {
-        link.ConnectSftp(login(server, ""));
+        connect(login(server, ""));
         FAIL() << "logged in without a key";
     } catch (const CInternetException& e) {
         EXPECT_EQ(e.code(), 67);
@@ -134,14 +142,14 @@ TEST_F(SftpTest, EmptyPasswordLogsInWithTheUsersKeyFiles)
     // id_ed25519, with its .pub beside it and without.
     for (const bool withPublic : {true, false}) {
         install(allowed, "id_ed25519", withPublic);
-        SftpConnection sftp = link.ConnectSftp(login(server, ""));
+        SftpConnection sftp = connect(login(server, ""));
         EXPECT_TRUE(sftp.PutFile(localFile("a.html", "a"), "/a.html")) << withPublic;
     }
     // id_ed25519 is not the server's, id_rsa is (the name is all that counts here): the
     // second key file gets a login of its own.
     install(other, "id_ed25519", true);
     install(allowed, "id_rsa", true);
-    SftpConnection sftp = link.ConnectSftp(login(server, ""));
+    SftpConnection sftp = connect(login(server, ""));
     EXPECT_TRUE(sftp.PutFile(localFile("b.html", "b"), "/b.html"));
     EXPECT_EQ(testkit::readFile(server.root() / "b.html"), "b");
     EXPECT_THAT(server.log(), Contains("AUTH publickey bob refused"));
@@ -172,7 +180,7 @@ TEST_F(SftpTest, EmptyPasswordLogsInWithTheAgent)
     const testkit::RunResult added = testkit::runProgram({"/usr/bin/ssh-add", allowed.privateKey.string()}, keys.path());
     ASSERT_EQ(added.exitCode, 0) << added.err;
 
-    SftpConnection sftp = link.ConnectSftp(login(server, ""));
+    SftpConnection sftp = connect(login(server, ""));
     EXPECT_TRUE(sftp.PutFile(localFile("a.html", "a"), "/a.html"));
     EXPECT_THAT(server.log(), Contains("AUTH publickey bob ok"));
 }
@@ -188,7 +196,7 @@ TEST_F(SftpTest, HostKeysUnknownKnownAndChanged)
     SftpLogin headless = login(server, kPassword, port);
     headless.trust.trustedFingerprint.clear();
     try {
-        link.ConnectSftp(headless);
+        connect(headless);
         FAIL() << "an unknown key was accepted";
     } catch (const CInternetException& e) {
         EXPECT_THAT(e.description(), HasSubstr("--trust-host-key " + server.hostKey().fingerprint));
@@ -198,8 +206,8 @@ TEST_F(SftpTest, HostKeysUnknownKnownAndChanged)
 
     // The window asks; No refuses and remembers nothing, Yes goes on and remembers the key. The
     // user may take longer to answer than the connection is given to log in.
-    net::settings().connectTimeout = std::chrono::milliseconds(500);
-    net::settings().stallTimeout = std::chrono::milliseconds(500);
+    settings.connectTimeout = std::chrono::milliseconds(500);
+    settings.stallTimeout = std::chrono::milliseconds(500);
     for (const bool answer : {false, true}) {
         SftpLogin asking = headless;
         std::vector<std::string> questions;
@@ -209,10 +217,10 @@ TEST_F(SftpTest, HostKeysUnknownKnownAndChanged)
             return answer;
         };
         if (answer) {
-            SftpConnection sftp = link.ConnectSftp(asking);
+            SftpConnection sftp = connect(asking);
             EXPECT_TRUE(sftp.PutFile(localFile("a.html", "a"), "/a.html"));
         } else {
-            EXPECT_THROW(link.ConnectSftp(asking), CInternetException);
+            EXPECT_THROW(connect(asking), CInternetException);
             EXPECT_FALSE(fs::exists(file));
         }
         ASSERT_EQ(questions.size(), 1u);
@@ -226,15 +234,15 @@ TEST_F(SftpTest, HostKeysUnknownKnownAndChanged)
     SftpLogin known = headless;
     known.host = "SFTP.Example.TEST";
     known.trust.ask = [](const std::string&) -> bool { throw std::logic_error("asked about a known key"); };
-    EXPECT_TRUE(link.ConnectSftp(known).PutFile(localFile("b.html", "b"), "/b.html"));
+    EXPECT_TRUE(connect(known).PutFile(localFile("b.html", "b"), "/b.html"));
 
     // Another server answers under the same name: refused, whatever is trusted or answered.
     SftpTestServer impostor(kUser, kPassword);
-    net::settings().clearConnectTo();
+    settings.clearConnectTo();
     SftpLogin changed = login(impostor, kPassword, port);
     changed.trust.ask = [](const std::string&) { return true; };
     try {
-        link.ConnectSftp(changed);
+        connect(changed);
         FAIL() << "a changed key was accepted";
     } catch (const CInternetException& e) {
         EXPECT_THAT(e.description(), HasSubstr("CHANGED"));
@@ -247,10 +255,10 @@ TEST_F(SftpTest, HostKeysUnknownKnownAndChanged)
 TEST_F(SftpTest, TrustedFingerprintIsRememberedForTheNextRun)
 {
     SftpTestServer server(kUser, kPassword);
-    { SftpConnection first = link.ConnectSftp(login(server)); }
+    { SftpConnection first = connect(login(server)); }
     SftpLogin next = login(server);
     next.trust.trustedFingerprint.clear();
-    EXPECT_NO_THROW(link.ConnectSftp(next));
+    EXPECT_NO_THROW(connect(next));
 }
 
 TEST_F(SftpTest, FailedFileLeavesTheLiveFileWholeAndNoTemporaryOne)
@@ -264,7 +272,7 @@ TEST_F(SftpTest, FailedFileLeavesTheLiveFileWholeAndNoTemporaryOne)
         testkit::writeFile(server.root() / name, std::string("old ") + name);
     const std::string big(256 * 1024, 'x');  // more than one write request
 
-    SftpConnection sftp = link.ConnectSftp(login(server));
+    SftpConnection sftp = connect(login(server));
     const PutResult refused = sftp.PutFile(localFile("refused.html", big), "/refused.html");
     EXPECT_EQ(refused.outcome, PutResult::Outcome::Refused);
     EXPECT_THAT(refused.reason, HasSubstr("ermission denied"));
@@ -287,7 +295,7 @@ TEST_F(SftpTest, FailedFileLeavesTheLiveFileWholeAndNoTemporaryOne)
 TEST_F(SftpTest, BadNamesAndMissingFoldersAreRefusedPerFile)
 {
     SftpTestServer server(kUser, kPassword);
-    SftpConnection sftp = link.ConnectSftp(login(server));
+    SftpConnection sftp = connect(login(server));
     const fs::path page = localFile("a.html", "a");
     for (const char* remote : {"", "/www/", "/a\r\nrm x.html", "/a\x1b.html"})
         EXPECT_EQ(sftp.PutFile(page, remote).outcome, PutResult::Outcome::BadRemoteName) << remote;

@@ -1,6 +1,5 @@
 // The Upload button's run with "sftp://" in the server box, against the local SFTP server.
 #include "publish/UploadSite.h"
-#include "testsupport/ScopedNetSettings.h"
 #include "testsupport/SftpTestServer.h"
 
 #include <gmock/gmock.h>
@@ -27,7 +26,6 @@ protected:
     ScopedVariable homeVariable{"HOME", home.path().string()};
     ScopedVariable dataVariable{"XDG_DATA_HOME", (home.path() / "data").string()};
     ScopedVariable agentVariable{"SSH_AUTH_SOCK", std::nullopt};
-    test::ScopedNetSettings settings;
     testkit::TempDir local;
 
     // The temporary and set-aside files left in a folder.
@@ -55,10 +53,10 @@ TEST_F(SftpTest, UploadSiteOverSftpAsksAboutAnUnknownKeyOrStopsWithItsFingerprin
     for (const UploadEntry& entry : uploadList)
         testkit::writeFile(local.path() / entry.local, "new " + std::string(entry.local));
     testkit::writeFile(server.root() / "www" / "index.html", "old index");
-    net::settings().addConnectTo(server.connectTo(kHost, 2222));
     const UploadForm form{" sftp://sftp.example.test:2222 ", kUser, kPassword, "/www", true};
     UploadSteps steps;
     steps.folder = local.path();
+    steps.network.addConnectTo(server.connectTo(kHost, 2222));
     std::vector<Notice> notices, questions;
     const auto view = [&](std::optional<bool> answer) {
         PublishView v;
@@ -110,9 +108,9 @@ TEST_F(SftpTest, UploadSiteHeadlessGoesOnWithTheTrustedFingerprint)
     fs::create_directories(server.root() / "www");
     for (const UploadEntry& entry : uploadList)
         testkit::writeFile(local.path() / entry.local, std::string(entry.local));
-    net::settings().addConnectTo(server.connectTo(kHost));
     UploadSteps steps;
     steps.folder = local.path();
+    steps.network.addConnectTo(server.connectTo(kHost));
     steps.trustedHostKey = server.hostKey().fingerprint;
     ProgressBar bar;
     const UploadReport report = uploadSite({"sftp://sftp.example.test", kUser, kPassword, "www", false}, bar, {}, steps);

@@ -1,7 +1,6 @@
 #include "publish/UploadSite.h"
 #include "net/InternetLink.h"
 #include "testsupport/NetTestKit.h"
-#include "testsupport/ScopedNetSettings.h"
 
 #include <atomic>
 
@@ -87,10 +86,9 @@ protected:
 
     void SetUp() override
     {
-        net::settings() = net::Settings{};
-        net::settings().addConnectTo(server_.connectTo(kFtpHost));
-        net::settings().connectTimeout = 5s;
-        net::settings().stallTimeout = 5s;
+        network_.addConnectTo(server_.connectTo(kFtpHost));
+        network_.connectTimeout = 5s;
+        network_.stallTimeout = 5s;
         fs::create_directories(server_.root() / "home" / "www" / "pages" / "shop");
         for (const UploadEntry& entry : uploadList)
             testkit::writeFile(folder_ / entry.local, contentOf(entry.local));
@@ -104,6 +102,7 @@ protected:
     {
         UploadSteps steps;
         steps.folder = folder_.path();
+        steps.network = network_;
         return uploadSite(form, bar_, recorder_.view(), steps);
     }
 
@@ -113,9 +112,7 @@ protected:
     testkit::TempDir folder_;
     ProgressBar bar_;
     RecordingView recorder_;
-
-private:
-    test::ScopedNetSettings restored_;
+    net::Settings network_;
 };
 
 // After the login 5, then 10 per file up to the top of 0..100, 10 at the end, then 1 of 1..150.
@@ -245,8 +242,8 @@ TEST_F(UploadTest, PicturesAbsentFromTheFolderAreSkippedButAMissingPageFails)
 TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBoxWithTheReason)
 {
     testkit::RefusingPort refusing;
-    net::settings().addConnectTo("refused.example.test:21:127.0.0.1:" + std::to_string(refusing.port()));
-    net::settings().connectTimeout = 1s;
+    network_.addConnectTo("refused.example.test:21:127.0.0.1:" + std::to_string(refusing.port()));
+    network_.connectTimeout = 1s;
     struct Case {
         const char* name;
         UploadForm form;
@@ -295,8 +292,8 @@ TEST_F(UploadTest, AServerAddressTypedWrongIsRefusedWithItsReasonBeforeAnythingC
 
 TEST_F(UploadTest, TheSchemeAndPortTypedInTheServerBoxAreWhereTheUploadGoes)
 {
-    net::settings().clearConnectTo();
-    net::settings().addConnectTo(std::string(kFtpHost) + ":2121:127.0.0.1:" + std::to_string(server_.port()));
+    network_.clearConnectTo();
+    network_.addConnectTo(std::string(kFtpHost) + ":2121:127.0.0.1:" + std::to_string(server_.port()));
     const std::string typed[] = {" ftp://ftp.example.test:2121/ ", "ftp.example.test:2121"};
     for (const std::string& server : typed) {
         fs::remove(remote("/home/www/pages/index.html"));
@@ -383,11 +380,7 @@ class UploadBrokenServerTest : public testing::TestWithParam<BrokenServerCase> {
 TEST_P(UploadBrokenServerTest, EveryLiveFileIsOldOrNewAndWholeAndTheBoxNamesWhatWasNotSent)
 {
     const BrokenServerCase& c = GetParam();
-    test::ScopedNetSettings restored;
     testkit::FtpTestServer server("bob", kPassword, c.quirks);
-    net::settings() = net::Settings{};
-    net::settings().addConnectTo(server.connectTo(kFtpHost));
-    net::settings().stallTimeout = 5s;
     writeOldSite(server.root());
     testkit::TempDir folder;
     for (const UploadEntry& entry : uploadList)  // larger than one network read, so a cut lands mid-file
@@ -396,6 +389,8 @@ TEST_P(UploadBrokenServerTest, EveryLiveFileIsOldOrNewAndWholeAndTheBoxNamesWhat
     RecordingView recorder;
     UploadSteps steps;
     steps.folder = folder.path();
+    steps.network.addConnectTo(server.connectTo(kFtpHost));
+    steps.network.stallTimeout = 5s;
     const UploadReport report = uploadSite({kFtpHost, "bob", kPassword, "/home/www/pages", true}, bar, recorder.view(), steps);
 
     EXPECT_FALSE(report.successful());
@@ -422,7 +417,7 @@ protected:
 
 TEST_P(UploadPassiveTest, WhenActiveModeCannotWorkEveryFileArrivesInPassiveModeAndTheBoxSaysSo)
 {
-    net::settings().activeWait = 300ms;
+    network_.activeWait = 300ms;
     const UploadReport report = upload(form());
 
     EXPECT_TRUE(report.successful());
@@ -456,7 +451,7 @@ protected:
 
 TEST_F(UploadStallingTest, AFileThatTimesOutStopsTheRunAndTheRestIsReportedNotSent)
 {
-    net::settings().stallTimeout = 1s;
+    network_.stallTimeout = 1s;
     const UploadReport report = upload(form());
 
     EXPECT_FALSE(report.successful());
@@ -484,6 +479,7 @@ TEST_F(UploadTest, CancelEndsTheRunningUploadAndTheFilesSoFarAreReported)
     view.showActivity = [&activity](const std::string& what) { activity.push_back(what); };
     UploadSteps steps;
     steps.folder = folder_.path();
+    steps.network = network_;
     // Cancel is pressed while the third file is on its way.
     testkit::writeFile(folder_ / "freq.html", std::string(4 * 1024 * 1024, 'f'));
     steps.fileDone = [&](const UploadedFile& file) { cancel = cancel || file.entry->local == "testimonials.html"; };
@@ -548,10 +544,7 @@ TEST_F(UploadTest, ControlCharactersInTheUserPasswordOrFolderAreRefusedBeforeAny
 
 TEST(UploadNonAsciiTest, FolderAndUserNamesGoOutAsUtf8)
 {
-    test::ScopedNetSettings restored;
     testkit::FtpTestServer server("jos\xC3\xA9", kPassword);  // "josé" as the server knows it
-    net::settings() = net::Settings{};
-    net::settings().addConnectTo(server.connectTo(kFtpHost));
     fs::create_directories(server.root() / "www" / "caf\xC3\xA9");
     testkit::TempDir folder;
     testkit::writeFile(folder / "index.html", "<index.html>");
@@ -559,6 +552,7 @@ TEST(UploadNonAsciiTest, FolderAndUserNamesGoOutAsUtf8)
     RecordingView recorder;
     UploadSteps steps;
     steps.folder = folder.path();
+    steps.network.addConnectTo(server.connectTo(kFtpHost));
     const UploadReport report = uploadSite({kFtpHost, "jos\xE9", kPassword, "/www/caf\xE9", false}, bar, recorder.view(), steps);
 
     ASSERT_TRUE(report.contacted) << recorder.notices.at(0).text;
@@ -581,6 +575,77 @@ TEST_F(UploadHostileReplyTest, ControlCharactersOfAServerReplyAreShownAsHexEscap
     ASSERT_EQ(recorder_.notices.size(), 1u);
     EXPECT_THAT(recorder_.notices[0].text,
                 HasSubstr("index.html (to /home/www/pages/index.html): the server answered \"553 \\x1B]0;owned\\x07 no\""));
+}
+
+// VELMORA_CA_FILE while it lives.
+class ScopedCaFile {
+public:
+    explicit ScopedCaFile(const fs::path& file) { ::setenv("VELMORA_CA_FILE", file.c_str(), 1); }
+    ~ScopedCaFile() { ::unsetenv("VELMORA_CA_FILE"); }
+};
+
+class UploadFtpsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        network_.addConnectTo(server_.connectTo("ftps.example.test"));
+        network_.stallTimeout = 5s;
+        fs::create_directories(server_.root() / "www" / "shop");
+        fs::permissions(server_.root() / "www", fs::perms::all);
+        fs::permissions(server_.root() / "www" / "shop", fs::perms::all);
+        for (const UploadEntry& entry : uploadList)
+            testkit::writeFile(folder_ / entry.local, contentOf(entry.local));
+    }
+    UploadReport upload()
+    {
+        UploadSteps steps;
+        steps.folder = folder_.path();
+        steps.network = network_;
+        const std::string server = "ftps://ftps.example.test:" + std::to_string(server_.port());
+        // From the login folder: vsftpd, unprivileged, cannot shut its users into their root.
+        return uploadSite({server, "", "", "www", true}, bar_, recorder_.view(), steps);
+    }
+
+    testkit::FtpsTestServer server_;
+    testkit::TempDir folder_;
+    ProgressBar bar_;
+    RecordingView recorder_;
+    net::Settings network_;
+};
+
+TEST_F(UploadFtpsTest, TheSiteGoesOverTlsToAServerWhoseCertificateTheGivenCaSigned)
+{
+    const ScopedCaFile ca(server_.caFile());
+    const UploadReport report = upload();
+
+    ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text;
+    for (const UploadEntry& entry : uploadList) {
+        const fs::path live = server_.root() / "www" / fs::path(entry.remoteSuffix).relative_path();
+        EXPECT_EQ(testkit::readFile(live), contentOf(entry.local)) << live;
+    }
+    const std::string log = server_.log();
+    EXPECT_THAT(log, HasSubstr("\"AUTH SSL\""));
+    EXPECT_THAT(log, HasSubstr("\"PROT P\""));
+}
+
+TEST_F(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptionAndNothingIsSent)
+{
+    // The system's store (which knows nothing of the test's CA), then another CA.
+    const std::optional<fs::path> stores[] = {std::nullopt, server_.otherCaFile()};
+    for (const std::optional<fs::path>& store : stores) {
+        std::optional<ScopedCaFile> ca;
+        if (store)
+            ca.emplace(*store);
+        recorder_ = {};
+        const UploadReport report = upload();
+        EXPECT_FALSE(report.contacted);
+        ASSERT_EQ(recorder_.notices.size(), 1u);
+        EXPECT_THAT(recorder_.notices[0].text,
+                    testing::StartsWith("Internet Congestion! The site could not be contacted.  Please try again.\r\n"
+                                        "The secure connection (TLS) was refused: SSL certificate problem: "));
+    }
+    EXPECT_THAT(server_.log(), Not(HasSubstr("STOR")));
+    EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
 }
 
 } // namespace

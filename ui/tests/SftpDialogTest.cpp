@@ -7,7 +7,7 @@
 #include "platform/tests/ModalDriver.h"
 #include "publish/UploadSite.h"
 #include "testsupport/SftpTestServer.h"
-#include "testsupport/ScopedNetSettings.h"
+#include "net/NetSettings.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -31,7 +31,9 @@ protected:
     void SetUp() override
     {
         platform::clearMessageSeam();
-        net::settings().addConnectTo(server_.connectTo("sftp.example.test"));
+        net::Settings network;
+        network.addConnectTo(server_.connectTo("sftp.example.test"));
+        dialog_.setNetwork(network);
         fs::create_directories(server_.root() / "www");
         for (const UploadEntry& entry : uploadList)
             testkit::writeFile(folder_.path() / entry.local, std::string(entry.local));
@@ -68,7 +70,6 @@ protected:
     testkit::TempDir home_;
     ScopedVariable homeVariable_{"HOME", home_.path().string()};
     ScopedVariable dataVariable_{"XDG_DATA_HOME", (home_.path() / "data").string()};
-    test::ScopedNetSettings settings_;
     testkit::SftpTestServer server_{"bob", "secret"};
     testkit::TempDir folder_;
     CUploadDlg dialog_;
