@@ -152,6 +152,8 @@ void BM_UploadLftpMirrorFtps(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(mirror);
+        // Anonymous logins on the test's vsftpd may write files but not make folders.
+        fs::create_directories(mirror);
         state.ResumeTiming();
         const auto run = velmora::testkit::runProgram(
             {"/usr/bin/lftp", "-u", "anonymous,", "-p", std::to_string(bench.server.port()), "-e", script, "127.0.0.1"},
