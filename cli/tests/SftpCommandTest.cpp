@@ -72,7 +72,7 @@ TEST_F(SftpCommand, AChangedKeyIsRefusedWhateverIsTrusted)
 
 TEST_F(SftpCommand, TrustHostKeyTakesOnlyAFingerprintAndOnlyWithUpload)
 {
-    for (const std::string bad : {"FlzH4hdnG+UWZPmiN8K5NeZk/J0FfQou/25Poc1I25c", "SHA256:short", "MD5:aa:bb"}) {
+    for (const char* bad : {"FlzH4hdnG+UWZPmiN8K5NeZk/J0FfQou/25Poc1I25c", "SHA256:short", "MD5:aa:bb"}) {
         const auto r = upload(server_, {"--trust-host-key", bad});
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_THAT(r.err, HasSubstr("fingerprint as ssh-keygen -l shows it")) << bad;

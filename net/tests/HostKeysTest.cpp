@@ -43,7 +43,7 @@ TEST(KnownHostsFile, FollowsXdgDataHomeElseTheHomeFolder)
         const ScopedVariable data("XDG_DATA_HOME", "/data/ann");
         EXPECT_EQ(knownHostsFile(), fs::path("/data/ann/velmora/known_hosts"));
     }
-    for (const std::optional<std::string> unusable : {std::optional<std::string>(), std::optional<std::string>(""),
+    for (const std::optional<std::string>& unusable : {std::optional<std::string>(), std::optional<std::string>(""),
                                                        std::optional<std::string>("relative/share")}) {
         const ScopedVariable data("XDG_DATA_HOME", unusable);
         EXPECT_EQ(knownHostsFile(), fs::path("/home/ann/.local/share/velmora/known_hosts"));
@@ -65,7 +65,7 @@ TEST(HostKeyFile, FingerprintAndRememberedLineAreOpenSsh)
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // ssh-keygen finds both, each under its own name, with the same key.
-    for (const std::string name : {"sftp.example.test", "[sftp.example.test]:2222"}) {
+    for (const char* name : {"sftp.example.test", "[sftp.example.test]:2222"}) {
         const testkit::RunResult found =
             testkit::runProgram({"/usr/bin/ssh-keygen", "-l", "-F", name, "-f", file.string()}, dir.path());
         EXPECT_EQ(found.exitCode, 0) << name << found.err;
