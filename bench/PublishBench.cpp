@@ -5,9 +5,7 @@
 
 #ifdef VELMORA_BENCH_NET
 
-#include "base/FileUtil.h"
-#include "generator/CreateSite.h"
-#include "model/StateJson.h"
+#include "bench/ExampleSite.h"
 #include "publish/PromoteSite.h"
 #include "publish/UploadSite.h"
 #include "testsupport/NetTestKit.h"
@@ -33,14 +31,7 @@ struct UploadBench {
 
     UploadBench()
     {
-        const fs::path example = fs::path(VELMORA_SOURCE_DIR) / "examples" / "harbor-lane" / "state.json";
-        velmora::SiteProfile profile;
-        velmora::applyStateJson(profile, velmora::readWholeFile(example).bytes);
-        profile.picturePath = (example.parent_path() / profile.picturePath).string();
-        velmora::CreateSteps steps;
-        steps.outputFolder = site.path();
-        velmora::GeneratorState generator;
-        velmora::CreateSite(profile, steps, generator);
+        velmora::bench::writeExampleSite(site.path());
         fs::create_directories(server.root() / "www" / "shop");
     }
     std::string url(std::string_view path) const
@@ -53,14 +44,6 @@ struct UploadBench {
         return bench;
     }
 };
-
-void countBytes(benchmark::State& state, const fs::path& folder)
-{
-    std::int64_t bytes = 0;
-    for (const auto& entry : velmora::uploadList)
-        bytes += static_cast<std::int64_t>(fs::file_size(folder / entry.local));
-    state.SetBytesProcessed(bytes * state.iterations());
-}
 
 // The Upload button's whole run: one login, 15 files in active mode, one logout.
 void BM_UploadExampleSite(benchmark::State& state)
@@ -75,7 +58,7 @@ void BM_UploadExampleSite(benchmark::State& state)
         if (!velmora::uploadSite(form, bar, velmora::PublishView{}, steps).successful())
             state.SkipWithError("the upload failed");
     }
-    countBytes(state, bench.site.path());
+    velmora::bench::countUploadBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadExampleSite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -95,7 +78,7 @@ void BM_UploadCurlPerFile(benchmark::State& state)
                 state.SkipWithError(("curl failed: " + run.err).c_str());
         }
     }
-    countBytes(state, bench.site.path());
+    velmora::bench::countUploadBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadCurlPerFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -122,7 +105,7 @@ void BM_UploadLftpMirror(benchmark::State& state)
         if (run.exitCode != 0)
             state.SkipWithError(("lftp failed: " + run.err).c_str());
     }
-    countBytes(state, bench.site.path());
+    velmora::bench::countUploadBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadLftpMirror)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -4,6 +4,7 @@
 #include "cli/PublishCommands.h"
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
+#include "net/HostKeys.h"
 #include "net/NetSettings.h"
 #include "profile/ProfileFile.h"
 
@@ -21,7 +22,7 @@ constexpr const char* kUsage =
     "usage: velmora-build [--state FILE.json] [--profile FILE.dat] [--save-profile FILE.dat]\n"
     "                     [--print-state] [--out DIR] [--connect-to HOST:PORT:HOST2:PORT2]...\n"
     "                     [--upload SERVER --user NAME --dir DEST [--hosting-client] [--from DIR]\n"
-    "                      [--password-file FILE]]\n"
+    "                      [--password-file FILE] [--trust-host-key SHA256:...]]\n"
     "                     [--promote [--promote-form FILE.json]]\n"
     "\n"
     "Fills a site record, writes the site as the wizard's CREATE does, and publishes it.\n"
@@ -47,6 +48,13 @@ constexpr const char* kUsage =
     "                         terminal, from a prompt that does not echo; never from the command\n"
     "                         line. VELMORA_CA_FILE names a PEM file of certificate authorities\n"
     "                         to trust for ftps:// instead of the system's.\n"
+    "    --trust-host-key SHA256:...  for sftp://, the fingerprint of the server's key when it is\n"
+    "                         not known yet (compare it with the one your web host publishes);\n"
+    "                         the key is then remembered. Without it, an unknown key stops the\n"
+    "                         upload and the message shows its fingerprint; a changed key always\n"
+    "                         stops it. Known keys: $XDG_DATA_HOME/velmora/known_hosts\n"
+    "                         (~/.local/share/velmora/known_hosts). With sftp:// and an empty\n"
+    "                         password, the ssh-agent and ~/.ssh/id_ed25519 or id_rsa log in.\n"
     "  --promote              submit the site as the Promotion Links dialog does, with the dialog's\n"
     "                         texts; write result.html into the current directory (not opened).\n"
     "                         The promotion's services are stand-ins under reserved example\n"
@@ -81,6 +89,7 @@ struct Options {
     bool hostingClient = false;
     std::optional<std::string> from;
     std::optional<std::string> passwordFile;
+    std::optional<std::string> trustHostKey;
     bool promote = false;
     std::optional<std::string> promoteForm;
     bool help = false;
@@ -126,6 +135,8 @@ Options parse(const std::vector<std::string>& args)
             options.from = value();
         else if (arg == "--password-file")
             options.passwordFile = value();
+        else if (arg == "--trust-host-key")
+            options.trustHostKey = value();
         else if (arg == "--promote")
             options.promote = true;
         else if (arg == "--promote-form")
@@ -137,6 +148,11 @@ Options parse(const std::vector<std::string>& args)
         throw UsageError{"--upload needs --user and --dir"};
     if (!options.upload && (options.user || options.dir || options.hostingClient || options.from || options.passwordFile))
         throw UsageError{"--user, --dir, --hosting-client, --from and --password-file go with --upload"};
+    if (options.trustHostKey && !options.upload)
+        throw UsageError{"--trust-host-key goes with --upload"};
+    if (options.trustHostKey && !isHostKeyFingerprint(*options.trustHostKey))
+        throw UsageError{"--trust-host-key takes a key's fingerprint as ssh-keygen -l shows it, "
+                         "such as SHA256:FlzH4hdnG+UWZPmiN8K5NeZk/J0FfQou/25Poc1I25c"};
     if (options.promoteForm && !options.promote)
         throw UsageError{"--promote-form goes with --promote"};
     return options;
@@ -292,7 +308,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
             return status;
     }
     if (upload) {
-        const int status = runUpload(*upload, uploadFolder, network, out, err);
+        const int status = runUpload(*upload, uploadFolder, network, out, err, options.trustHostKey.value_or(""));
         if (const int written = checkWritten(out, err); status == 0 && written != 0)
             return written;
         if (status != 0)

@@ -150,11 +150,12 @@ std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std
 }
 
 int runUpload(const UploadForm& form, const std::filesystem::path& folder, const net::Settings& network,
-              std::ostream& out, std::ostream& err)
+              std::ostream& out, std::ostream& err, const std::string& trustedHostKey)
 {
     UploadSteps steps;
     steps.folder = folder;
     steps.network = network;
+    steps.trustedHostKey = trustedHostKey;
     steps.fileDone = [&out](const UploadedFile& file) {
         const std::string local(file.entry->local);
         switch (file.status) {

@@ -32,10 +32,11 @@ std::optional<std::string> uploadPassword(const UploadCommand& command, std::ost
 std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std::string& password, std::string& why);
 
 // Sends the upload list from `folder` as the Upload button does, through a session with the
-// `network` settings; one line per file, then the outcome. Returns 0 on "Upload Successful",
-// 1 otherwise.
+// `network` settings; one line per file, then the outcome. `trustedHostKey`: the fingerprint
+// of an unknown SFTP host key to accept (empty: none, so an unknown key stops the upload).
+// Returns 0 on "Upload Successful", 1 otherwise.
 int runUpload(const UploadForm& form, const std::filesystem::path& folder, const net::Settings& network,
-              std::ostream& out, std::ostream& err);
+              std::ostream& out, std::ostream& err, const std::string& trustedHostKey = {});
 
 // Reads a promotion form file: a JSON object with the optional keys formName, formEmail,
 // formUrl, formTitle, formDescription, formKeyword1, formKeyword2 and formKeyword3, each a

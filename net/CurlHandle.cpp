@@ -60,6 +60,11 @@ std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void
     return bytes;
 }
 
+std::string temporaryName(std::string_view remote)
+{
+    return std::string(remote) + ".velmora-part";
+}
+
 bool hasControlCharacter(std::string_view text)
 {
     return std::any_of(text.begin(), text.end(), chars::isControl);

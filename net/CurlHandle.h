@@ -54,6 +54,10 @@ std::string printable(std::string_view text);
 // in Handle::lastErrorReply, which is cleared before each request.
 std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void* handle);
 
+// The temporary name an upload is stored under, beside its live name
+// ("index.html.velmora-part"), until it has arrived whole.
+std::string temporaryName(std::string_view remote);
+
 // Whether the text holds a control character (below 0x20, or DEL).
 bool hasControlCharacter(std::string_view text);
 

@@ -18,26 +18,13 @@ using net::detail::Handle;
 
 namespace {
 
-// The bytes an FTP path carries unencoded in a URL: letters, digits, "-._~" and the "/"
-// between folders.
-bool isFtpPathByte(char c)
-{
-    return chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-}
-
 // An FTP remote path as the URL's path: a leading "/" becomes "%2F", so that the path counts
 // from the server's root; every other "/" separates folders.
 std::string ftpUrlPath(std::string_view remote)
 {
     if (remote.starts_with('/'))
-        return "%2F" + net::percentEncode(remote.substr(1), isFtpPathByte);
-    return net::percentEncode(remote, isFtpPathByte);
-}
-
-// The temporary name a file is stored under, beside its live name.
-std::string temporaryName(std::string_view remote)
-{
-    return std::string(remote) + ".velmora-part";
+        return "%2F" + net::percentEncode(remote.substr(1), net::isPathByte);
+    return net::percentEncode(remote, net::isPathByte);
 }
 
 bool isTimeout(CURLcode result)
@@ -108,7 +95,7 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
 PutResult FtpConnection::storeThenRename(std::FILE* file, std::int64_t size, std::string_view remote)
 {
     using Outcome = PutResult::Outcome;
-    const std::string temporary = temporaryName(remote);
+    const std::string temporary = net::temporaryName(remote);
     PutResult result = store(file, size, temporary);
     if (result) {
         const std::int64_t arrived = remoteSize(temporary);

@@ -167,6 +167,9 @@ struct FtpEndpoint {
     bool tls = false;
 };
 
+class SftpConnection;
+struct SftpLogin;
+
 // The internet session: made once per command, it makes the connections. Its settings (time
 // limits, the connect-to table) are fixed when it is made and apply to everything it makes.
 class InternetLink {
@@ -189,6 +192,10 @@ public:
     FtpConnection ConnectFtp(std::string_view server, std::string_view user, std::string_view password);
     // The same to `endpoint`'s port, in the clear or over TLS.
     FtpConnection ConnectFtp(const FtpEndpoint& endpoint, std::string_view user, std::string_view password);
+    // Connects to an SFTP server and logs in (SftpConnection.h): the server's host key is
+    // checked against the known ones first. Throws CInternetException when the server cannot
+    // be reached, its key is refused (the description says why) or it refuses the login.
+    SftpConnection ConnectSftp(const SftpLogin& login);
     // A connection to the web server `host` (a host name or address, nothing else) on the
     // default HTTP port. Nothing is sent before the first request. Throws CInternetException
     // for an empty or malformed host name, or without an open session.

@@ -1,5 +1,7 @@
 #include "net/PercentEncode.h"
 
+#include "base/CharClass.h"
+
 namespace velmora::net {
 
 std::string percentEncode(std::string_view text, bool (*plain)(char), SpaceAs space)
@@ -20,6 +22,11 @@ std::string percentEncode(std::string_view text, bool (*plain)(char), SpaceAs sp
         }
     }
     return encoded;
+}
+
+bool isPathByte(char c)
+{
+    return chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 } // namespace velmora::net

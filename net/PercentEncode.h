@@ -15,4 +15,8 @@ enum class SpaceAs { Percent, Plus };
 // so; every other byte becomes '%' and two upper-case hexadecimal digits.
 std::string percentEncode(std::string_view text, bool (*plain)(char), SpaceAs space = SpaceAs::Percent);
 
+// The bytes a file path carries unencoded in an ftp:// or sftp:// URL: letters, digits,
+// "-._~" and the "/" between folders.
+bool isPathByte(char c);
+
 } // namespace velmora::net

@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <exception>
+#include <future>
 #include <thread>
 
 namespace velmora::platform {
@@ -240,6 +241,35 @@ void postToUi(std::function<void()> step)
             }
         },
         Qt::QueuedConnection);
+}
+
+void runOnUiAndWait(const std::function<void()>& step)
+{
+    if (QThread::currentThread() == qApp->thread()) {
+        step();
+        return;
+    }
+    std::promise<void> done;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&step, &done] {
+            BlockingState& blocking = state();
+            // Input reaches the windows again (the question's box is modal) until the step ends.
+            if (blocking.depth > 0)
+                qApp->removeEventFilter(&blocking.blocker);
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
+            try {
+                step();
+                done.set_value();
+            } catch (...) {
+                done.set_exception(std::current_exception());
+            }
+            QApplication::restoreOverrideCursor();
+            if (blocking.depth > 0)
+                qApp->installEventFilter(&blocking.blocker);
+        },
+        Qt::QueuedConnection);
+    done.get_future().get();
 }
 
 } // namespace velmora::platform

@@ -53,4 +53,10 @@ void runBlockingWork(const std::function<void()>& work, const WaitNotice& notice
 // work is running, the step runs as a command (runCommand).
 void postToUi(std::function<void()> step);
 
+// From the work runBlockingWork runs: runs `step` on the user-interface thread with user input
+// let through and the normal cursor shown, for a question the user must answer, and returns
+// when it is done, rethrowing what it threw. Called on the user-interface thread, it just runs
+// the step.
+void runOnUiAndWait(const std::function<void()>& step);
+
 } // namespace velmora::platform

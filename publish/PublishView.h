@@ -27,7 +27,7 @@ struct ProgressBar {
     friend bool operator==(const ProgressBar&, const ProgressBar&) = default;
 };
 
-enum class NoticeIcon { None, Information, Warning, Stop };
+enum class NoticeIcon { None, Information, Warning, Stop, Question };
 
 // A message box: Windows-1252 text, a caption (empty: the application's name), an icon and an
 // OK button.
@@ -46,6 +46,9 @@ struct PublishView {
     std::function<void(const ProgressBar&)> showProgress;
     // Shows a message and returns once it is dismissed. Called outside the network work.
     std::function<void(const Notice&)> showNotice;
+    // Asks a Yes/No question and returns true for Yes. Called from within the network work,
+    // which waits for the answer. Unset: there is nobody to ask (headless).
+    std::function<bool(const Notice&)> askQuestion;
 
     // Whether the user asked to stop the running work (Cancel or Escape in the dialog). Called
     // from within the network work; unset, never.
@@ -66,6 +69,8 @@ struct PublishView {
         if (showProgress)
             showProgress(bar);
     }
+    bool canAsk() const { return static_cast<bool>(askQuestion); }
+    bool ask(const Notice& question) const { return askQuestion && askQuestion(question); }
     bool cancelled() const { return cancelRequested && cancelRequested(); }
     void activity(const std::string& what) const
     {

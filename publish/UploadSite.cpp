@@ -4,11 +4,13 @@
 #include "base/FileUtil.h"
 #include "model/Cp1252.h"
 #include "net/InternetLink.h"
+#include "net/SftpConnection.h"
 #include "publish/UploadTarget.h"
 
 #include <algorithm>
 #include <optional>
 #include <system_error>
+#include <variant>
 
 namespace velmora {
 
@@ -82,20 +84,54 @@ bool namedByAPage(const std::vector<std::string>& pages, std::string_view pictur
     return false;
 }
 
-// The connection for the target's scheme, logged in. User name, password and remote names go
-// out as UTF-8, as servers expect them (RFC 2640).
-FtpConnection connectTarget(InternetLink& link, const UploadTarget& target, const UploadForm& form)
-{
-    switch (target.scheme) {
-    case UploadScheme::Ftp:
-    case UploadScheme::Ftps:
-        return link.ConnectFtp(FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps},
-                               cp1252::toUtf8(form.user), cp1252::toUtf8(form.password));
-    case UploadScheme::Sftp:
-        break;
+// A logged-in connection of either kind; the files go through it alike.
+class SiteConnection {
+public:
+    template <typename Connection>
+    explicit SiteConnection(Connection&& connection) : connection_(std::forward<Connection>(connection))
+    {
     }
-    constexpr int kUnsupportedProtocol = 1;  // libcurl's CURLE_UNSUPPORTED_PROTOCOL
-    throw CInternetException(kUnsupportedProtocol, "SFTP uploads are not available yet.");
+    PutResult PutFile(const std::filesystem::path& local, std::string_view remote)
+    {
+        return std::visit([&](auto& c) { return c.PutFile(local, remote); }, connection_);
+    }
+    void SetAbortCheck(std::function<bool()> abort)
+    {
+        std::visit([&](auto& c) { c.SetAbortCheck(std::move(abort)); }, connection_);
+    }
+    bool passive() const
+    {
+        const auto* ftp = std::get_if<FtpConnection>(&connection_);
+        return ftp && ftp->passive();
+    }
+    void CloseConnection() noexcept
+    {
+        std::visit([](auto& c) { c.CloseConnection(); }, connection_);
+    }
+
+private:
+    std::variant<FtpConnection, SftpConnection> connection_;
+};
+
+// The connection for the target's scheme, logged in. User name, password and remote names go
+// out as UTF-8, as servers expect them (RFC 2640). An unknown SFTP host key is asked about
+// through the view, in the Upload Gateway's name, unless steps.trustedHostKey names it.
+SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, const UploadForm& form,
+                             const PublishView& view, const UploadSteps& steps)
+{
+    const std::string user = cp1252::toUtf8(form.user);
+    const std::string password = cp1252::toUtf8(form.password);
+    if (target.scheme != UploadScheme::Sftp)
+        return SiteConnection(link.ConnectFtp(
+            FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps}, user, password));
+    SftpLogin login{target.host, target.port, user, password, {}};
+    login.trust.trustedFingerprint = steps.trustedHostKey;
+    if (view.canAsk()) {
+        login.trust.ask = [&view](const std::string& question) {
+            return view.ask({question, std::string(kHostKeyQuestionCaption), NoticeIcon::Question});
+        };
+    }
+    return SiteConnection(link.ConnectSftp(login));
 }
 
 } // namespace
@@ -127,7 +163,7 @@ std::string stopReason(const PutResult& result)
 }
 
 struct Sender {
-    FtpConnection& ftp;
+    SiteConnection& connection;
     const UploadForm& form;
     const std::filesystem::path& folder;
     const std::vector<std::string>& pages;
@@ -156,7 +192,7 @@ struct Sender {
             file.reason = "not in the output folder, not part of this site";
             return file;
         }
-        PutResult result = ftp.PutFile(file.local, cp1252::toUtf8(file.remote));
+        PutResult result = connection.PutFile(file.local, cp1252::toUtf8(file.remote));
         if (result)
             return file;
         stopped = stopReason(result);
@@ -177,20 +213,20 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
     const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
     const std::vector<std::string> pages = readPages(steps.folder, form.hostingClient);
     InternetLink link(steps.network);
-    std::optional<FtpConnection> ftp;
+    std::optional<SiteConnection> connection;
     view.runNetwork([&] {
         link.OpenSession(kUploadAgent);
         try {
-            ftp.emplace(connectTarget(link, *target, form));
+            connection.emplace(connectTarget(link, *target, form, view, steps));
         } catch (const CInternetException& e) {
             report.whyNotContacted = e.description();
             return;
         }
-        ftp->SetAbortCheck([&view] { return view.cancelled(); });
+        connection->SetAbortCheck([&view] { return view.cancelled(); });
         report.contacted = true;
         bar.advance(kUploadStepAfterLogin);
         view.progress(bar);
-        Sender sender{*ftp, form, steps.folder, pages, {}};
+        Sender sender{*connection, form, steps.folder, pages, {}};
         for (const UploadEntry& entry : uploadList) {
             if (entry.hostingClientOnly && !form.hostingClient)
                 continue;
@@ -204,7 +240,7 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
                 view.progress(bar);
             }
         }
-        report.passive = ftp->passive();
+        report.passive = connection->passive();
         view.activity({});
         bar.advance(kUploadStepAtEnd);
         view.progress(bar);
@@ -213,8 +249,8 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
     });
     view.notify(report.notice());
     // Logging out waits for the server, so it is network work too.
-    if (ftp)
-        view.runNetwork([&] { ftp->CloseConnection(); });
+    if (connection)
+        view.runNetwork([&] { connection->CloseConnection(); });
     link.CloseSession();
     return report;
 }

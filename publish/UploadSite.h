@@ -59,6 +59,7 @@ inline constexpr std::string_view kUploadErrorCaption = "ERROR!";
 inline constexpr std::string_view kUploadWentPassive =
     "The files went in passive mode: this computer could not be reached for active mode.";
 inline constexpr std::string_view kUploadIncomplete = "Upload Failed!  These files were not sent:";
+inline constexpr std::string_view kHostKeyQuestionCaption = "Upload Gateway";
 
 // What the user typed into the Upload Gateway, Windows-1252 bytes as they stand.
 struct UploadForm {
@@ -97,6 +98,10 @@ struct UploadSteps {
     net::Settings network;
     // Told about each file once it is done with, within the network work.
     std::function<void(const UploadedFile&)> fileDone;
+    // SFTP: the fingerprint ("SHA256:...") of an unknown host key to accept and remember without
+    // asking (velmora-build --trust-host-key). Otherwise an unknown key is asked about through
+    // the view, or, with nobody to ask, stops the upload with its fingerprint.
+    std::string trustedHostKey;
 };
 
 // The remote name of an entry: the destination directory and the entry's suffix, joined with

@@ -382,6 +382,51 @@ std::vector<std::string> FtpTestServer::log() const
     return lines;
 }
 
+// ---- script servers ----------------------------------------------------------------------
+
+ServerProcess::ServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& errFile,
+                             std::string_view what)
+{
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
+        sysFail("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_ = spawn(argv, actions);
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    stdinFd_ = toChild[1];
+
+    std::string line;
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    char c = 0;
+    while (line.find('\n') == std::string::npos && waitReadable(fromChild[0], -1, deadline) &&
+           ::read(fromChild[0], &c, 1) == 1)
+        line += c;
+    ::close(fromChild[0]);
+    if (line.rfind("PORT ", 0) != 0) {
+        stopChild(pid_);
+        ::close(stdinFd_);
+        std::string why;
+        try {
+            why = readFile(errFile);
+        } catch (const std::exception&) {
+        }
+        throw std::runtime_error("the " + std::string(what) + " did not start: " + why);
+    }
+    port_ = std::stoi(line.substr(5));
+}
+
+ServerProcess::~ServerProcess()
+{
+    ::close(stdinFd_);
+    stopChild(pid_);
+}
+
 // ---- FTPS --------------------------------------------------------------------------------
 
 namespace {

@@ -139,6 +139,24 @@ private:
     int port_ = 0;
 };
 
+// A test server script run with its stdin on a pipe (it ends when the pipe closes) that prints
+// "PORT <n>" as its first line once it listens; stopped when the object goes. Throws
+// std::runtime_error, with what the program wrote to `errFile`, when it does not start within
+// 20 s.
+class ServerProcess {
+public:
+    ServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& errFile, std::string_view what);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    int port_ = 0;
+};
+
 // An explicit-FTPS server (Debian's vsftpd, unprivileged on 127.0.0.1) whose certificate for
 // `certificateName` is signed by a CA the object makes; anonymous logins, which must use TLS
 // for the login and every data connection, start in root() and write below it (names

@@ -25,6 +25,8 @@ platform::MessageIcon messageIcon(NoticeIcon icon)
         return platform::MessageIcon::Warning;
     case NoticeIcon::Stop:
         return platform::MessageIcon::Stop;
+    case NoticeIcon::Question:
+        return platform::MessageIcon::Question;
     case NoticeIcon::None:
         break;
     }
@@ -71,6 +73,15 @@ PublishView dialogPublishView(QDialog& dialog, int progressBarId, int cancelButt
     };
     view.showNotice = [owner = &dialog](const Notice& notice) {
         platform::showMessage(owner, notice.text, notice.caption, messageIcon(notice.icon));
+    };
+    // From the worker, which waits for the answer; the box takes input while it is up.
+    view.askQuestion = [owner = QPointer<QDialog>(&dialog)](const Notice& question) {
+        bool yes = false;
+        platform::runOnUiAndWait([&] {
+            yes = owner && platform::showMessage(owner, question.text, question.caption, messageIcon(question.icon),
+                                                 platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
+        });
+        return yes;
     };
     return view;
 }

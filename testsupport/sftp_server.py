@@ -1,0 +1,172 @@
+"""A throw-away SFTP server for the tests (python3-asyncssh): one user on a temporary root
+folder, on 127.0.0.1.
+
+usage: sftp_server.py ROOT USER PASSWORD HOST_KEY LOG [--authorized-keys FILE]
+                      [--refuse NAME]... [--drop NAME]... [--full NAME]...
+
+HOST_KEY is the server's private host key (OpenSSH format). The user logs in with PASSWORD, or
+with a key listed in --authorized-keys. Paths are seen from ROOT, which is also the login
+folder. Renaming onto an existing name fails, as the plain SFTP (version 3) rename of OpenSSH's
+sftp-server does; the posix-rename extension replaces it.
+
+--refuse NAME answers the opening of any file called NAME for writing with "permission
+denied"; --drop NAME takes the first bytes of such a file and then cuts the connection, as a
+server that goes away in the middle of a transfer; --full NAME answers the writes of such a file
+with a failure after the first bytes, as a full disk does.
+
+Prints "PORT <n>" on stdout once it listens. Appends one line per request to LOG ("OPEN
+/www/x", "RENAME /a /b", "REMOVE /a", "AUTH password bob", "AUTH publickey bob"). It ends when
+its stdin closes (the test is gone) or after two minutes, whichever comes first, so it never
+outlives a test run.
+"""
+
+import argparse
+import asyncio
+import os
+import signal
+import sys
+import threading
+import warnings
+
+warnings.simplefilter("ignore")
+import asyncssh  # noqa: E402
+
+parser = argparse.ArgumentParser()
+parser.add_argument("root")
+parser.add_argument("user")
+parser.add_argument("password")
+parser.add_argument("host_key")
+parser.add_argument("log_path")
+parser.add_argument("--authorized-keys")
+parser.add_argument("--refuse", action="append", default=[])
+parser.add_argument("--drop", action="append", default=[])
+parser.add_argument("--full", action="append", default=[])
+args = parser.parse_args()
+log_lock = threading.Lock()
+
+
+def log(line):
+    with log_lock, open(args.log_path, "a", encoding="utf-8") as log_file:
+        log_file.write(line + "\n")
+
+
+def text(path):
+    return path.decode("utf-8", "backslashreplace") if isinstance(path, bytes) else str(path)
+
+
+class Server(asyncssh.SSHServer):
+    def connection_made(self, conn):
+        self.conn = conn
+
+    def begin_auth(self, username):
+        return True
+
+    def password_auth_supported(self):
+        return True
+
+    def validate_password(self, username, password):
+        ok = username == args.user and password == args.password
+        log("AUTH password %s %s" % (username, "ok" if ok else "refused"))
+        return ok
+
+    def public_key_auth_supported(self):
+        return bool(args.authorized_keys)
+
+    def validate_public_key(self, username, key):
+        # Asked once per key the client offers; asyncssh then checks the client's signature.
+        with open(args.authorized_keys, "rb") as keys:
+            allowed = [asyncssh.import_public_key(line) for line in keys.read().splitlines() if line.strip()]
+        ok = username == args.user and any(key == other for other in allowed)
+        log("AUTH publickey %s %s" % (username, "ok" if ok else "refused"))
+        return ok
+
+
+class Broken(Exception):
+    pass
+
+
+class FileWrapper:
+    """An open file that misbehaves as its name's quirk says."""
+
+    def __init__(self, file, name, conn):
+        self.file, self.name, self.conn, self.written = file, name, conn, 0
+
+    def write(self, data, offset):
+        if self.written > 0 and self.name in args.drop:
+            log("DROP " + self.name)
+            self.conn.abort()
+            raise asyncssh.SFTPConnectionLost("cut")
+        if self.written > 0 and self.name in args.full:
+            log("FULL " + self.name)
+            raise asyncssh.SFTPFailure("No space left on device")
+        self.file.seek(offset)
+        self.file.write(data)
+        self.written += len(data)
+
+
+class SFTPServer(asyncssh.SFTPServer):
+    def __init__(self, chan):
+        super().__init__(chan, chroot=args.root.encode())
+        self.conn = chan.get_connection()
+
+    def open(self, path, pflags, attrs):
+        name = os.path.basename(text(path))
+        writing = bool(pflags & (asyncssh.FXF_WRITE | asyncssh.FXF_CREAT))
+        log("OPEN %s %s" % ("write" if writing else "read", text(path)))
+        if writing and name in args.refuse:
+            raise asyncssh.SFTPPermissionDenied("Permission denied")
+        file = super().open(path, pflags, attrs)
+        return FileWrapper(file, name, self.conn) if writing else file
+
+    def read(self, file_obj, offset, size):
+        return super().read(file_obj.file if isinstance(file_obj, FileWrapper) else file_obj, offset, size)
+
+    def write(self, file_obj, offset, data):
+        if isinstance(file_obj, FileWrapper):
+            return file_obj.write(data, offset)
+        return super().write(file_obj, offset, data)
+
+    def close(self, file_obj):
+        return super().close(file_obj.file if isinstance(file_obj, FileWrapper) else file_obj)
+
+    def fstat(self, file_obj):
+        return super().fstat(file_obj.file if isinstance(file_obj, FileWrapper) else file_obj)
+
+    def fsetstat(self, file_obj, attrs):
+        return super().fsetstat(file_obj.file if isinstance(file_obj, FileWrapper) else file_obj, attrs)
+
+    def rename(self, oldpath, newpath):
+        log("RENAME %s %s" % (text(oldpath), text(newpath)))
+        return super().rename(oldpath, newpath)
+
+    def posix_rename(self, oldpath, newpath):
+        log("POSIX-RENAME %s %s" % (text(oldpath), text(newpath)))
+        return super().posix_rename(oldpath, newpath)
+
+    def remove(self, path):
+        log("REMOVE " + text(path))
+        return super().remove(path)
+
+
+async def start():
+    server = await asyncssh.create_server(
+        Server, "127.0.0.1", 0, server_host_keys=[args.host_key], sftp_factory=SFTPServer,
+        allow_scp=False, login_timeout=20)
+    port = server.sockets[0].getsockname()[1]
+    print("PORT %d" % port, flush=True)
+
+
+def main():
+    def watch_stdin():
+        sys.stdin.read()
+        os._exit(0)
+
+    threading.Thread(target=watch_stdin, daemon=True).start()
+    signal.signal(signal.SIGALRM, lambda *_: os._exit(0))
+    signal.alarm(120)
+    loop = asyncio.new_event_loop()
+    loop.run_until_complete(start())
+    loop.run_forever()
+
+
+main()
