@@ -10,11 +10,19 @@ QString fromCp1252(std::string_view text)
 {
     QString result;
     result.reserve(static_cast<qsizetype>(text.size()));
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-            continue;  // the '\n' that follows stands for the pair
-        char32_t codePoint = cp1252::toUnicode(text[i]);
-        result.append(QChar(static_cast<char16_t>(codePoint)));
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;  // the '\n' that follows stands for the pair
+            continue;
+        }
+        const cp1252::Character c = cp1252::characterAt(text, i);
+        if (QChar::requiresSurrogates(c.codePoint)) {
+            result.append(QChar(QChar::highSurrogate(c.codePoint)));
+            result.append(QChar(QChar::lowSurrogate(c.codePoint)));
+        } else {
+            result.append(QChar(static_cast<char16_t>(c.codePoint)));
+        }
+        i += c.length;
     }
     return result;
 }
@@ -29,7 +37,7 @@ std::string toCp1252(const QString& text)
             result += "\r\n";
             continue;
         }
-        result += cp1252::fromUnicode(codePoint).value_or('?');
+        cp1252::appendCharacter(result, codePoint);
     }
     return result;
 }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -35,6 +36,18 @@ std::string describe(int error)
 [[noreturn]] void failFile(const char* verb, const std::filesystem::path& path, int error)
 {
     throw ProfileError(std::string("Cannot ") + verb + " " + path.string() + ": " + describe(error));
+}
+
+[[noreturn]] void failOpen(const std::filesystem::path& path, int error)
+{
+    throw ProfileOpenError("Cannot open " + path.string() + ": " + describe(error));
+}
+
+[[noreturn]] void failNotAFile(const std::filesystem::path& path, mode_t mode)
+{
+    throw ProfileNotAFile("Cannot open " + path.string() + ": " +
+                          (S_ISDIR(mode) ? describe(EISDIR)
+                                         : "it is not a regular file (a pipe or a device), so it cannot be a profile"));
 }
 
 [[noreturn]] void failPastEnd()
@@ -208,8 +221,9 @@ std::string readNarrow(Source& source, std::uint64_t length)
     return text;
 }
 
-// `units` UTF-16LE code units converted to Windows-1252: a character the code page cannot hold
-// becomes '?', a surrogate pair (always outside the code page) one '?', a lone surrogate '?'.
+// `units` UTF-16LE code units converted to a record text: a character the code page cannot hold
+// becomes its reference (model/Cp1252.h), a surrogate pair one reference of its code point, a
+// lone surrogate '?'.
 template <class Source>
 std::string readWide(Source& source, std::uint64_t units)
 {
@@ -218,27 +232,28 @@ std::string readWide(Source& source, std::uint64_t units)
     if (source.remaining())
         text.reserve(static_cast<std::size_t>(units));
     unsigned char raw[4096];
-    char converted[sizeof raw / 2 + 1]; // + the pending high surrogate's '?'
-    bool pendingHigh = false;
+    char32_t pendingHigh = 0;
     while (units > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(units, sizeof raw / 2));
         source.read(reinterpret_cast<char*>(raw), chunk * 2);
-        std::size_t n = 0;
         for (std::size_t i = 0; i < chunk; ++i) {
             const char32_t unit = static_cast<char32_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+            const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
             if (pendingHigh) {
-                // One '?' for the pair, or for the lone high surrogate before this unit.
-                pendingHigh = false;
-                converted[n++] = '?';
-                if (unit >= 0xDC00 && unit <= 0xDFFF)
+                const char32_t high = std::exchange(pendingHigh, 0);
+                if (low) {
+                    cp1252::appendCharacter(text, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
                     continue;
+                }
+                text += '?'; // a high surrogate without its low half
             }
             if (unit >= 0xD800 && unit <= 0xDBFF)
-                pendingHigh = true;
+                pendingHigh = unit;
+            else if (low)
+                text += '?';
             else
-                converted[n++] = cp1252::fromUnicode(unit).value_or('?'); // a lone low surrogate too
+                cp1252::appendCharacter(text, unit);
         }
-        text.append(converted, n);
         units -= chunk;
     }
     if (pendingHigh)
@@ -294,6 +309,35 @@ std::string encodeLengthPrefix(std::uint64_t length)
     return prefix;
 }
 
+namespace {
+
+// The 2-byte form of a text that holds characters beyond the code page: 0xFF, 0xFFFE, the
+// length in UTF-16 code units, then the units (little-endian).
+std::string encodeWide(std::string_view text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const cp1252::Character c = cp1252::characterAt(text, pos);
+        if (c.codePoint >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((c.codePoint - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c.codePoint - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c.codePoint);
+        }
+        pos += c.length;
+    }
+    std::string bytes = "\xFF\xFE\xFF" + encodeLengthPrefix(units.size());
+    bytes.reserve(bytes.size() + 2 * units.size());
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
 std::string encodeProfile(const SiteProfile& profile)
 {
     std::size_t total = 0;
@@ -308,8 +352,13 @@ std::string encodeProfile(const SiteProfile& profile)
     bytes.reserve(total);
     for (const ProfileField& field : profileFields) {
         const std::string& text = field.of(profile);
-        bytes += encodeLengthPrefix(text.size());
-        bytes += text;
+        // A text within the code page keeps the 8-bit form, byte for byte as before.
+        if (cp1252::holdsCharactersBeyond(text)) {
+            bytes += encodeWide(text);
+        } else {
+            bytes += encodeLengthPrefix(text.size());
+            bytes += text;
+        }
     }
     return bytes;
 }
@@ -322,18 +371,22 @@ void decodeProfile(SiteProfile& profile, std::string_view bytes)
 
 void loadProfile(SiteProfile& profile, const std::filesystem::path& path)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        failFile("open", path, errno);
+    // Only a regular file is read: opening a pipe waits for a writer, and a pipe or a device
+    // may never end. It is checked before opening, and again on what was opened (without
+    // waiting, O_NONBLOCK) in case the name was replaced in between.
     struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        failOpen(path, errno);
+    if (!S_ISREG(info.st_mode))
+        failNotAFile(path, info.st_mode);
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        failOpen(path, errno);
     if (::fstat(fd.get(), &info) != 0)
-        failFile("open", path, errno);
-    if (S_ISDIR(info.st_mode))
-        failFile("open", path, EISDIR);
-    std::optional<std::uint64_t> size;
-    if (S_ISREG(info.st_mode))
-        size = static_cast<std::uint64_t>(info.st_size);
-    FileSource source(fd.get(), path, size);
+        failOpen(path, errno);
+    if (!S_ISREG(info.st_mode))
+        failNotAFile(path, info.st_mode);
+    FileSource source(fd.get(), path, static_cast<std::uint64_t>(info.st_size));
     decodeFrom(profile, source);
 }
 

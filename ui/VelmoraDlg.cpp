@@ -26,7 +26,6 @@
 #include <QBitmap>
 #include <QPixmap>
 
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -272,13 +271,17 @@ void CVelmoraDlg::onLoadProfile()
     const auto file = platform::openFileName(this, {std::string(kDataFiles), outputFolder_, false});
     if (!file)
         return;
-    // A file that cannot be opened: nothing happens.
-    if (!std::ifstream(*file, std::ios::binary))
-        return;
     const platform::BusyCursor busy;
     // A file that ends early throws the past-end error: the strings read so far are in the
-    // record, the boxes keep what they showed.
-    loadProfile(profile_, *file);
+    // record, the boxes keep what they showed. A pipe or a device is refused, with its reason
+    // in a stop box, before it is opened; any other file that cannot be opened: nothing happens.
+    try {
+        loadProfile(profile_, *file);
+    } catch (const ProfileNotAFile&) {
+        throw;
+    } catch (const ProfileOpenError&) {
+        return;
+    }
     fillEdits();
 }
 
