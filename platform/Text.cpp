@@ -2,8 +2,6 @@
 
 #include "model/Cp1252.h"
 
-#include <QList>
-
 namespace velmora::platform {
 
 QString fromCp1252(std::string_view text)
@@ -31,7 +29,16 @@ std::string toCp1252(const QString& text)
 {
     std::string result;
     result.reserve(static_cast<std::size_t>(text.size()));
-    for (char32_t codePoint : text.toUcs4()) {
+    // Code point by code point, without a copy of the whole text (it may be megabytes); a lone
+    // surrogate is U+FFFD, as QString::toUcs4 has it.
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t codePoint = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        } else if (text[i].isSurrogate()) {
+            codePoint = QChar::ReplacementCharacter;
+        }
         if (codePoint == U'\n' || codePoint == QChar::ParagraphSeparator
             || codePoint == QChar::LineSeparator) {
             result += "\r\n";

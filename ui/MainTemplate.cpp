@@ -222,4 +222,25 @@ const platform::DialogTemplate& mainTemplate()
     return dialog;
 }
 
+const std::array<BoxName, 18> kOneLineBoxes = {{
+    {1005, "Company Name", "Home"},
+    {1006, "Title", "Home"},
+    {1007, "Heading", "Home"},
+    {1012, "Heading", "Testimonials"},
+    {1104, "picture", "Pictures"},
+    {1023, "Heading", "Features"},
+    {1046, "FAQ 1", "FAQ"},
+    {1049, "FAQ 2", "FAQ"},
+    {1052, "FAQ 3", "FAQ"},
+    {1055, "FAQ 4", "FAQ"},
+    {1058, "FAQ 5", "FAQ"},
+    {1110, "Heading 1", "About"},
+    {1114, "Heading 2", "About"},
+    {1080, "Payment link", "About"},
+    {1185, "Enter Your URL", "Order"},
+    {1128, "Name of Product", "Order"},
+    {1130, "Product Description", "Order"},
+    {1134, "Price (in $)", "Order"},
+}};
+
 } // namespace velmora::ui

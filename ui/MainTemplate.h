@@ -53,6 +53,14 @@ const platform::DialogTemplate& mainTemplate();
 // The Tab key's order through the window's controls.
 extern const std::span<const int> kKeyboardOrder;
 
+// How messages name a one-line edit box: the label beside it and its page's caption.
+struct BoxName {
+    int id;
+    std::string_view label;
+    std::string_view page;
+};
+extern const std::array<BoxName, 18> kOneLineBoxes;
+
 // The two style lists: where their pictures come from and how wide each slice is.
 struct StyleListSpec {
     int id;

@@ -72,6 +72,25 @@ constexpr std::string_view kWebHostAdvice =
 
 constexpr std::string_view kDataFiles = "Data Files (*.dat)";
 
+// A one-line box keeps at most this many characters (QLineEdit's limit).
+constexpr int kOneLineLimit = 32767;
+
+// "Title" on the Home page.
+std::string boxPhrase(int control)
+{
+    for (const BoxName& box : kOneLineBoxes) {
+        if (box.id == control)
+            return "\"" + std::string(box.label) + "\" on the " + std::string(box.page) + " page";
+    }
+    return "box " + std::to_string(control);
+}
+
+std::string lineCutText(int control)
+{
+    return "The box " + boxPhrase(control) + " holds at most " + std::to_string(kOneLineLimit) +
+           " characters: the rest of what was typed or pasted was left out.";
+}
+
 // The warning box of a CREATE that could not do everything: one line per problem.
 std::string failureText(const CreateReport& report)
 {
@@ -117,6 +136,8 @@ void CVelmoraDlg::OnInitDialog()
 
     platform::setTabOrder(*this, kKeyboardOrder);
     connectCommands();
+    for (const BoxName& box : kOneLineBoxes)
+        platform::onLineCut(*this, box.id, [this, id = box.id] { platform::showMessage(this, lineCutText(id), {}, platform::MessageIcon::Warning); });
 }
 
 void CVelmoraDlg::addAboutCommand()
@@ -193,8 +214,19 @@ void CVelmoraDlg::copyEdits(SiteProfile& profile) const
 
 void CVelmoraDlg::fillEdits()
 {
-    for (const TextField& field : textFields)
-        platform::setControlText(*this, field.control, field.of(std::as_const(profile_)));
+    // A one-line box shows only the start of a longer text: say which, and that only that stays.
+    std::string cut;
+    for (const TextField& field : textFields) {
+        if (!platform::setControlText(*this, field.control, field.of(std::as_const(profile_))))
+            cut += "\n" + boxPhrase(field.control) + ": " +
+                   std::to_string(platform::fromCp1252(field.of(std::as_const(profile_))).size()) + " characters";
+    }
+    if (!cut.empty())
+        platform::showMessage(this,
+                              "These boxes hold at most " + std::to_string(kOneLineLimit) +
+                                  " characters and show only the start of what was loaded; only what they "
+                                  "show is kept:\n" + cut,
+                              {}, platform::MessageIcon::Warning);
 }
 
 void CVelmoraDlg::OnOK()
