@@ -8,10 +8,10 @@
 #include "base/FileUtil.h"
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 #include "publish/PromoteSite.h"
 #include "publish/UploadSite.h"
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 
 #include <benchmark/benchmark.h>
 

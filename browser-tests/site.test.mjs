@@ -9,6 +9,7 @@
 //   VELMORA_NODE_MODULES   the folder whose node_modules holds playwright-core
 //   VELMORA_CHROMIUM       the Chromium program (default /usr/bin/chromium)
 //   VELMORA_SCREENSHOTS    where the home page screenshots go
+//   VELMORA_SECURE_DOMAIN  the partner's secure domain the generator was built with (CMake)
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
@@ -33,8 +34,7 @@ const screenshotDir = env('VELMORA_SCREENSHOTS');
 const { chromium } = createRequire(path.join(env('VELMORA_NODE_MODULES'), 'package.json'))('playwright-core');
 
 const example = JSON.parse(fs.readFileSync(path.join(sourceDir, 'examples/harbor-lane/state.json'), 'utf8'));
-const secureDomain = /secureDomain = "([^"]+)"/.exec(
-    fs.readFileSync(path.join(sourceDir, 'generator/SecureDomain.h'), 'utf8'))[1];
+const secureDomain = env('VELMORA_SECURE_DOMAIN');
 const secureHost = `${secureServerName}.${secureDomain}`;
 const siteHost = example.siteUrl;                      // "www.harborlanesoap.com"
 const stem = siteHost.slice(4, -4).replaceAll('.', ''); // "harborlanesoap"

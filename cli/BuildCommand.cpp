@@ -5,7 +5,7 @@
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
 #include "profile/ProfileFile.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 
 #include <cerrno>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "base/FileUtil.h"
 #include "model/Cp1252.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 #include "publish/PromoteSite.h"
 #include "publish/UploadSite.h"
 

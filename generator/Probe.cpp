@@ -2,7 +2,7 @@
 
 #include "generator/PageWriter.h"
 #include "generator/SecureDomain.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 
 #include "base/CharClass.h"
 #include "base/FileUtil.h"

@@ -1,7 +1,8 @@
-#include "base/FileUtil.h"
 #include "publish/PromoteSite.h"
 
-#include "publish/InternetLink.h"
+#include "base/FileUtil.h"
+#include "net/InternetLink.h"
+#include "net/PercentEncode.h"
 
 #include <cstdio>
 #include <memory>
@@ -21,24 +22,21 @@ PromotionForm initialPromotionForm()
     return form;
 }
 
+namespace {
+
+// What a form body carries unencoded: printable ASCII but the bytes that would change the
+// body's meaning.
+bool isFormByte(char c)
+{
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > 0x20 && byte < 0x7F && c != '%' && c != '&' && c != '=' && c != '+' && c != '#' && c != ';';
+}
+
+} // namespace
+
 std::string formEncode(std::string_view input)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(input.size());
-    for (const char c : input) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == ' ') {
-            encoded += '+';
-        } else if (byte < 0x20 || byte >= 0x7F || c == '%' || c == '&' || c == '=' || c == '+' || c == '#' || c == ';') {
-            encoded += '%';
-            encoded += hex[byte >> 4];
-            encoded += hex[byte & 0x0F];
-        } else {
-            encoded += c;
-        }
-    }
-    return encoded;
+    return net::percentEncode(input, isFormByte, net::SpaceAs::Plus);
 }
 
 bool isPromotionSuccess(std::string_view status)

@@ -1,6 +1,6 @@
 #include "publish/UploadSite.h"
 
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 
 #include <optional>
 #include <system_error>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 
 namespace velmora::test {
 

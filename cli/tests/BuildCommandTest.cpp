@@ -1,6 +1,6 @@
 #include "cli/BuildCommand.h"
 #include "model/StateJson.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 #include "testsupport/TestSupport.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
 // velmora-build --upload and --promote end to end, against local FTP and web servers.
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
-#include "publish/InternetLink.h"
-#include "publish/tests/NetTestKit.h"
+#include "net/InternetLink.h"
+#include "testsupport/NetTestKit.h"
 #include "testsupport/ScopedProcessState.h"
 #include "testsupport/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "generator/Probe.h"
 #include "generator/SecureDomain.h"
-#include "publish/InternetLink.h"
-#include "publish/tests/NetTestKit.h"
+#include "net/InternetLink.h"
+#include "testsupport/NetTestKit.h"
 #include "testsupport/ScopedProcessState.h"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
 // libFuzzer target for the profile reader: arbitrary bytes decoded into a site record.
-// Built and run by scripts/fuzz-profile. A crash, a leak, a sanitizer report or an allocation
+// Built (CMake target profile-fuzz) and run by scripts/fuzz-profile. A crash, a leak, a sanitizer report or an allocation
 // over the run's -malloc_limit_mb fails the run; the past-end ProfileError is the expected
 // answer to most inputs.
 

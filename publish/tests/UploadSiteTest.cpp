@@ -1,6 +1,6 @@
 #include "publish/UploadSite.h"
-#include "publish/InternetLink.h"
-#include "publish/tests/NetTestKit.h"
+#include "net/InternetLink.h"
+#include "testsupport/NetTestKit.h"
 #include "testsupport/ScopedNetSettings.h"
 
 #include <gmock/gmock.h>

@@ -6,8 +6,8 @@
 #include "generator/CreateSite.h"
 #include "generator/SecureDomain.h"
 #include "generator/Probe.h"
-#include "publish/InternetLink.h"
-#include "publish/tests/NetTestKit.h"
+#include "net/InternetLink.h"
+#include "testsupport/NetTestKit.h"
 #include "testsupport/ScopedProcessState.h"
 
 #include <QElapsedTimer>

@@ -6,10 +6,10 @@
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/tests/ModalDriver.h"
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 #include "publish/PromotionEndpoints.h"
 #include "publish/UploadSite.h"
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 
 #include <QApplication>
 #include <QCheckBox>

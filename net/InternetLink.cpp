@@ -1,6 +1,6 @@
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
 
 #include <cerrno>
 
@@ -42,28 +42,28 @@ FtpConnection InternetLink::ConnectFtp(std::string_view server, std::string_view
     CURL* curl = handle->curl;
     const net::Settings& limits = net::settings();
     handle->applyCommon();
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    net::setOption(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     if (!user.empty()) {
         const std::string userText(user), passwordText(password);
-        curl_easy_setopt(curl, CURLOPT_USERNAME, userText.c_str());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, passwordText.c_str());
+        net::setOption(curl, CURLOPT_USERNAME, userText.c_str());
+        net::setOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_FTPPORT, "-");
-    curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
+    net::setOption(curl, CURLOPT_FTPPORT, "-");
+    net::setOption(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     // The remote path goes whole into STOR: no change of folder, so the server resolves it
     // exactly as given.
-    curl_easy_setopt(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(curl, CURLOPT_TRANSFERTEXT, 0L);
-    curl_easy_setopt(curl, CURLOPT_ACCEPTTIMEOUT_MS, net::millis(limits.stallTimeout));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
+    net::setOption(curl, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    net::setOption(curl, CURLOPT_TRANSFERTEXT, 0L);
+    net::setOption(curl, CURLOPT_ACCEPTTIMEOUT_MS, net::millis(limits.stallTimeout));
+    net::setOption(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
+    net::setOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    net::setOption(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
 
     // Log in now, without a transfer, so a bad server or login fails here; the control
     // connection stays in the handle for the files.
     const std::string url = "ftp://" + handle->host + "/";
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 1L);
     if (const CURLcode result = curl_easy_perform(curl); result != CURLE_OK)
         net::fail(result);
     return FtpConnection(std::move(handle));

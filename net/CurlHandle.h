@@ -1,9 +1,9 @@
 #pragma once
 
 // Inside the internet layer only: the libcurl easy handle behind a connection, and the small
-// helpers the layer's files share. Nothing outside publish/ includes this.
+// helpers the layer's files share. Nothing outside net/ includes this.
 
-#include "publish/InternetLink.h"
+#include "net/InternetLink.h"
 
 #include <curl/curl.h>
 
@@ -11,10 +11,26 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace velmora::net {
 
 [[noreturn]] void fail(CURLcode code);
+// A refused option: throws CInternetException with curl's code and a description that names
+// the option.
+[[noreturn]] void failOption(CURLoption option, CURLcode code);
+
+// Sets one option of a libcurl handle, and throws when libcurl refuses it, so that no setting
+// (the allowed protocols, a time limit) is ever dropped silently. Every option goes through here.
+template <typename Value>
+void setOption(CURL* curl, CURLoption option, Value value)
+{
+    // libcurl reads the value as a long, a curl_off_t or a pointer, nothing else.
+    static_assert(std::is_same_v<Value, long> || std::is_same_v<Value, curl_off_t> || std::is_pointer_v<Value> ||
+                  std::is_null_pointer_v<Value>);
+    if (const CURLcode result = curl_easy_setopt(curl, option, value); result != CURLE_OK)
+        failOption(option, result);
+}
 
 // A host name or IPv4 address, or an IPv6 address in brackets; nothing that could carry a
 // scheme, user, port or path into the URL built from it.

@@ -1,7 +1,7 @@
 // HTTP connections and their requests.
 
 #include "base/CharClass.h"
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
 
 #include <algorithm>
 #include <cstring>
@@ -114,24 +114,24 @@ void HttpRequest::SendRequest(std::string_view headers, std::string_view body)
 
     curl_easy_reset(curl);
     handle.applyCommon();
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, net::millis(net::settings().requestTimeout));
-    curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    net::setOption(curl, CURLOPT_PROTOCOLS_STR, "http");
+    net::setOption(curl, CURLOPT_TIMEOUT_MS, net::millis(net::settings().requestTimeout));
+    net::setOption(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     if (!handle.agent.empty())
-        curl_easy_setopt(curl, CURLOPT_USERAGENT, handle.agent.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limit));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectReply);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+        net::setOption(curl, CURLOPT_USERAGENT, handle.agent.c_str());
+    net::setOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limit));
+    net::setOption(curl, CURLOPT_WRITEFUNCTION, collectReply);
+    net::setOption(curl, CURLOPT_WRITEDATA, &state);
 
     std::string url = "http://" + handle.host;
     if (survivesUrlForm(state.object)) {
         url += state.object;
-        curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+        net::setOption(curl, CURLOPT_PATH_AS_IS, 1L);
     } else {
         url += '/';
-        curl_easy_setopt(curl, CURLOPT_REQUEST_TARGET, state.object.c_str());
+        net::setOption(curl, CURLOPT_REQUEST_TARGET, state.object.c_str());
     }
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_URL, url.c_str());
 
     // The caller's header lines, then removal of the headers libcurl would add by itself.
     handle.headers.reset();
@@ -154,19 +154,19 @@ void HttpRequest::SendRequest(std::string_view headers, std::string_view body)
     net::append(handle.headers, "Expect:");
     if (!hasHeader(headers, "Content-Type"))
         net::append(handle.headers, "Content-Type:");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle.headers.get());
+    net::setOption(curl, CURLOPT_HTTPHEADER, handle.headers.get());
 
     if (state.method == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        net::setOption(curl, CURLOPT_NOBODY, 1L);
     } else if (state.method == "POST" || !state.body.empty()) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, state.body.data());
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
+        net::setOption(curl, CURLOPT_POSTFIELDS, state.body.data());
+        net::setOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(state.body.size()));
         if (state.method != "POST")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, state.method.c_str());
+            net::setOption(curl, CURLOPT_CUSTOMREQUEST, state.method.c_str());
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        net::setOption(curl, CURLOPT_HTTPGET, 1L);
         if (state.method != "GET")
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, state.method.c_str());
+            net::setOption(curl, CURLOPT_CUSTOMREQUEST, state.method.c_str());
     }
 
     const CURLcode result = curl_easy_perform(curl);

@@ -1,4 +1,4 @@
-#include "publish/tests/NetTestKit.h"
+#include "testsupport/NetTestKit.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,7 +1,7 @@
 // The layer's process-wide settings and the checks of host names and connect-to entries.
 
 #include "base/CharClass.h"
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,6 @@
-#include "publish/InternetLink.h"
-#include "publish/tests/NetTestKit.h"
+#include "net/InternetLink.h"
+#include "net/CurlHandle.h"
+#include "testsupport/NetTestKit.h"
 #include "testsupport/ScopedNetSettings.h"
 
 #include <curl/curl.h>
@@ -417,6 +418,23 @@ TEST(ConnectToTable, DefaultsAreTheProgramsOwnLimits)
     EXPECT_EQ(defaults.stallTimeout, 60s);
     EXPECT_EQ(defaults.maxReplyBytes, 16u * 1024 * 1024);
     EXPECT_TRUE(defaults.connectTo().empty());
+}
+
+TEST(CurlOptions, ARefusedOptionThrowsAndNamesTheOption)
+{
+    // A protocol restriction libcurl cannot apply must stop the request, not leave it open to
+    // every protocol.
+    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    ASSERT_TRUE(curl);
+    EXPECT_NO_THROW(net::setOption(curl.get(), CURLOPT_PROTOCOLS_STR, "http"));
+    try {
+        net::setOption(curl.get(), CURLOPT_PROTOCOLS_STR, "no-such-protocol");
+        ADD_FAILURE() << "no CInternetException";
+    } catch (const CInternetException& e) {
+        EXPECT_NE(e.code(), CURLE_OK);
+        EXPECT_EQ(e.description(), std::string(curl_easy_strerror(static_cast<CURLcode>(e.code()))) +
+                                       " (setting PROTOCOLS_STR)");
+    }
 }
 
 // ---- FTP ---------------------------------------------------------------------------------

@@ -1,4 +1,4 @@
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
 
 #include <algorithm>
 #include <mutex>
@@ -8,6 +8,13 @@ namespace velmora::net {
 void fail(CURLcode code)
 {
     throw CInternetException(static_cast<int>(code));
+}
+
+void failOption(CURLoption option, CURLcode code)
+{
+    const curl_easyoption* known = curl_easy_option_by_id(option);
+    throw CInternetException(static_cast<int>(code), std::string(curl_easy_strerror(code)) + " (setting " +
+                                                         (known ? known->name : std::to_string(option)) + ")");
 }
 
 long wholeSeconds(std::chrono::milliseconds duration)
@@ -51,12 +58,12 @@ void Handle::close() noexcept
 
 void Handle::applyCommon()
 {
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, millis(settings().connectTimeout));
+    setOption(curl, CURLOPT_NOSIGNAL, 1L);
+    setOption(curl, CURLOPT_CONNECTTIMEOUT_MS, millis(settings().connectTimeout));
     connectTo.reset();
     for (const std::string& entry : settings().connectTo())
         append(connectTo, entry);
-    curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo.get());
+    setOption(curl, CURLOPT_CONNECT_TO, connectTo.get());
 }
 
 } // namespace detail

@@ -1,10 +1,13 @@
 // FTP control connections and their uploads.
 
+#include "base/CharClass.h"
 #include "base/FileUtil.h"
-#include "publish/CurlHandle.h"
+#include "net/CurlHandle.h"
+#include "net/PercentEncode.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <system_error>
@@ -15,26 +18,20 @@ using net::detail::Handle;
 
 namespace {
 
-// Percent-encodes an FTP remote path for the URL: "/" separators stay, except a leading one,
-// which becomes "%2F" so that the path counts from the server's root.
+// The bytes an FTP path carries unencoded in a URL: letters, digits, "-._~" and the "/"
+// between folders.
+bool isFtpPathByte(char c)
+{
+    return chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+// An FTP remote path as the URL's path: a leading "/" becomes "%2F", so that the path counts
+// from the server's root; every other "/" separates folders.
 std::string ftpUrlPath(std::string_view remote)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string path;
-    for (std::size_t i = 0; i < remote.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(remote[i]);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
-                           byte == '~' || (byte == '/' && i > 0);
-        if (plain) {
-            path += static_cast<char>(byte);
-        } else {
-            path += '%';
-            path += hex[byte >> 4];
-            path += hex[byte & 0x0F];
-        }
-    }
-    return path;
+    if (remote.starts_with('/'))
+        return "%2F" + net::percentEncode(remote.substr(1), isFtpPathByte);
+    return net::percentEncode(remote, isFtpPathByte);
 }
 
 // Keeps the server's last error reply (a 4xx or 5xx line) seen during a transfer; libcurl
@@ -50,6 +47,23 @@ std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void
     return bytes;
 }
 
+// Sends the open file to `url` over the handle's logged-in control connection; the server's
+// last error reply lands in `errorReply`. Throws CInternetException when an option is refused.
+CURLcode store(CURL* curl, const std::string& url, std::FILE* file, std::uintmax_t size, std::string& errorReply)
+{
+    net::setOption(curl, CURLOPT_URL, url.c_str());
+    net::setOption(curl, CURLOPT_NOBODY, 0L);
+    net::setOption(curl, CURLOPT_UPLOAD, 1L);
+    net::setOption(curl, CURLOPT_READDATA, file);
+    net::setOption(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    net::setOption(curl, CURLOPT_HEADERFUNCTION, keepErrorReply);
+    net::setOption(curl, CURLOPT_HEADERDATA, &errorReply);
+    const CURLcode result = curl_easy_perform(curl);
+    net::setOption(curl, CURLOPT_READDATA, nullptr);
+    net::setOption(curl, CURLOPT_HEADERFUNCTION, nullptr);
+    net::setOption(curl, CURLOPT_HEADERDATA, nullptr);
+    return result;
+}
 
 } // namespace
 
@@ -93,19 +107,13 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
         return failed(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
 
     CURL* curl = handle_->curl;
-    const std::string url = "ftp://" + handle_->host + "/" + ftpUrlPath(remote);
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 0L);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file.get());
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     std::string errorReply;
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, keepErrorReply);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &errorReply);
-    const CURLcode result = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, nullptr);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+    CURLcode result = CURLE_OK;
+    try {
+        result = store(curl, "ftp://" + handle_->host + "/" + ftpUrlPath(remote), file.get(), size, errorReply);
+    } catch (const CInternetException& e) {
+        return PutResult{Outcome::Refused, "the transfer could not be prepared (" + e.description() + ")", e.code()};
+    }
     if (result == CURLE_OK)
         return {};
 
