@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -64,14 +63,14 @@ void appendLittleEndian(std::string& out, std::uint64_t value, int bytes)
 // ---- reading ------------------------------------------------------------------------------
 
 // A source hands out exactly the bytes asked for or fails with the past-end error; remaining()
-// is the number of bytes left when it is known (a byte string, a regular file), so that a
-// stated length is checked against it before anything is allocated.
+// is the number of bytes left (of a byte string, of a regular file as its size stated), so that
+// a stated length is checked against it before anything is allocated.
 
 class MemorySource {
 public:
     explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
 
-    std::optional<std::uint64_t> remaining() const { return rest_.size(); }
+    std::uint64_t remaining() const { return rest_.size(); }
 
     void read(char* into, std::size_t count)
     {
@@ -88,19 +87,14 @@ private:
 
 class FileSource {
 public:
-    // size: the file's size when it is a regular file; nothing for a pipe or a device.
-    FileSource(int fd, const std::filesystem::path& path, std::optional<std::uint64_t> size)
+    // size: the regular file's size when it was opened.
+    FileSource(int fd, const std::filesystem::path& path, std::uint64_t size)
         : fd_(fd), path_(path), size_(size),
-          buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(size.value_or(kBufferSize), kBufferSize)))
+          buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize)))
     {
     }
 
-    std::optional<std::uint64_t> remaining() const
-    {
-        if (!size_)
-            return std::nullopt;
-        return *size_ > consumed_ ? *size_ - consumed_ : 0;
-    }
+    std::uint64_t remaining() const { return size_ > consumed_ ? size_ - consumed_ : 0; }
 
     void read(char* into, std::size_t count)
     {
@@ -152,7 +146,7 @@ private:
 
     int fd_;
     const std::filesystem::path& path_;
-    std::optional<std::uint64_t> size_;
+    std::uint64_t size_;
     std::uint64_t consumed_ = 0;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
@@ -194,8 +188,7 @@ std::uint64_t readLength(Source& source, bool allowWide, bool& wide)
 template <class Source>
 void require(const Source& source, std::uint64_t bytes)
 {
-    const auto left = source.remaining();
-    if (left && bytes > *left)
+    if (bytes > source.remaining())
         failPastEnd();
 }
 
@@ -203,21 +196,8 @@ template <class Source>
 std::string readNarrow(Source& source, std::uint64_t length)
 {
     require(source, length);
-    std::string text;
-    if (source.remaining()) {
-        text.resize(static_cast<std::size_t>(length));
-        source.read(text.data(), text.size());
-        return text;
-    }
-    // Size unknown (a pipe): grow with what actually arrives.
-    constexpr std::uint64_t kChunk = 64 * 1024;
-    while (length > 0) {
-        const auto chunk = static_cast<std::size_t>(std::min(length, kChunk));
-        const std::size_t old = text.size();
-        text.resize(old + chunk);
-        source.read(text.data() + old, chunk);
-        length -= chunk;
-    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    source.read(text.data(), text.size());
     return text;
 }
 
@@ -229,8 +209,7 @@ std::string readWide(Source& source, std::uint64_t units)
 {
     require(source, units * 2);
     std::string text;
-    if (source.remaining())
-        text.reserve(static_cast<std::size_t>(units));
+    text.reserve(static_cast<std::size_t>(units));
     unsigned char raw[4096];
     char32_t pendingHigh = 0;
     while (units > 0) {

@@ -136,8 +136,11 @@ void CVelmoraDlg::OnInitDialog()
 
     platform::setTabOrder(*this, kKeyboardOrder);
     connectCommands();
-    for (const BoxName& box : kOneLineBoxes)
-        platform::onLineCut(*this, box.id, [this, id = box.id] { platform::showMessage(this, lineCutText(id), {}, platform::MessageIcon::Warning); });
+    for (const BoxName& box : kOneLineBoxes) {
+        platform::onLineCut(*this, box.id, [this, id = box.id] {
+            platform::showMessage(this, lineCutText(id), {}, platform::MessageIcon::Warning);
+        });
+    }
 }
 
 void CVelmoraDlg::addAboutCommand()
