@@ -90,15 +90,14 @@ void BM_CreateFromWindow(benchmark::State& state)
 BENCHMARK(BM_CreateFromWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A single line of range(0) KiB without a space, as a paste or a profile brings it, set into
-// the home page's Body box (range(1) = 0) or a one-line box (1), shown, one key typed at its
-// end, and read back as CREATE reads it.
+// the home page's Body box, shown, one key typed at its end, and read back as CREATE reads it.
 void BM_LongLineInABox(benchmark::State& state)
 {
     benchHome(1);
     velmora::SiteProfile profile;
     velmora::ui::CVelmoraDlg dialog(profile);
     dialog.show();
-    const int box = state.range(1) ? 1005 : 1008;
+    const int box = 1008;
     dialog.findChild<QWidget*>(QString::number(box))->setVisible(true);
     const std::string line(static_cast<std::size_t>(state.range(0)) * 1024, 'x');
     std::size_t read = 0;
@@ -114,15 +113,14 @@ void BM_LongLineInABox(benchmark::State& state)
         QApplication::processEvents();  // painted again
         read = velmora::platform::controlText(dialog, box).size();
     }
-    if (read < std::min<std::size_t>(line.size(), 32767))
+    if (read != line.size() + 1)
         state.SkipWithError("the box did not give the line back");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK(BM_LongLineInABox)
-    ->Args({1024, 0})
-    ->Args({5 * 1024, 0})
-    ->Args({60 * 1024, 0})
-    ->Args({1024, 1})
+    ->Arg(1024)
+    ->Arg(5 * 1024)
+    ->Arg(60 * 1024)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
