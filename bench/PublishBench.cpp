@@ -8,7 +8,6 @@
 #include "base/FileUtil.h"
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
-#include "net/InternetLink.h"
 #include "publish/PromoteSite.h"
 #include "publish/UploadSite.h"
 #include "testsupport/NetTestKit.h"
@@ -40,7 +39,8 @@ struct UploadBench {
         profile.picturePath = (example.parent_path() / profile.picturePath).string();
         velmora::CreateSteps steps;
         steps.outputFolder = site.path();
-        velmora::CreateSite(profile, steps);
+        velmora::GeneratorState generator;
+        velmora::CreateSite(profile, steps, generator);
         fs::create_directories(server.root() / "www" / "shop");
     }
     std::string url(std::string_view path) const
@@ -66,17 +66,15 @@ void countBytes(benchmark::State& state, const fs::path& folder)
 void BM_UploadExampleSite(benchmark::State& state)
 {
     UploadBench& bench = UploadBench::get();
-    const velmora::net::Settings saved = velmora::net::settings();
-    velmora::net::settings().addConnectTo(bench.server.connectTo(kFtpHost));
     const velmora::UploadForm form{kFtpHost, kUser, kPassword, "/www", true};
     velmora::UploadSteps steps;
     steps.folder = bench.site.path();
+    steps.network.addConnectTo(bench.server.connectTo(kFtpHost));
     for (auto _ : state) {
         velmora::ProgressBar bar;
         if (!velmora::uploadSite(form, bar, velmora::PublishView{}, steps).successful())
             state.SkipWithError("the upload failed");
     }
-    velmora::net::settings() = saved;
     countBytes(state, bench.site.path());
 }
 BENCHMARK(BM_UploadExampleSite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -134,17 +132,15 @@ void BM_PromotionRun(benchmark::State& state)
     velmora::testkit::HttpTestServer server([](const velmora::testkit::RecordedRequest&) {
         return velmora::testkit::Answer::reply(velmora::testkit::httpReply(200, "OK", ""));
     });
-    const velmora::net::Settings saved = velmora::net::settings();
-    velmora::net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(server.port()));
     velmora::testkit::TempDir work;
     velmora::PromoteSteps steps;
-    steps.report = work.path() / "result.html";
+    steps.workFolder = work.path();
+    steps.network.addConnectTo(":80:127.0.0.1:" + std::to_string(server.port()));
     const velmora::PromotionForm form = velmora::initialPromotionForm();
     for (auto _ : state) {
         velmora::ProgressBar bar;
         velmora::promoteSite(form, bar, velmora::PublishView{}, steps);
     }
-    velmora::net::settings() = saved;
     state.counters["posts"] = benchmark::Counter(17.0 * static_cast<double>(state.iterations()),
                                                  benchmark::Counter::kIsRate);
 }

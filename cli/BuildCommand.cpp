@@ -4,8 +4,8 @@
 #include "cli/PublishCommands.h"
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
+#include "net/NetSettings.h"
 #include "profile/ProfileFile.h"
-#include "net/InternetLink.h"
 
 #include <cerrno>
 #include <cstring>
@@ -169,11 +169,15 @@ int checkWritten(std::ostream& out, std::ostream& err)
     return 1;
 }
 
-// Writes the site into `folder` (created if missing). Returns 0 or the exit status.
-int generateSite(SiteProfile& profile, const std::filesystem::path& folder, std::ostream& err)
+// Writes the site into `folder` (created if missing); the lookup's working file goes into
+// `workFolder`. Returns 0 or the exit status.
+int generateSite(SiteProfile& profile, const std::filesystem::path& folder, const std::filesystem::path& workFolder,
+                 const net::Settings& network, std::ostream& err)
 {
     CreateSteps steps;
     steps.outputFolder = folder;
+    steps.workFolder = workFolder;
+    steps.network = network;
     std::error_code error;
     std::filesystem::create_directories(steps.outputFolder, error);
     if (error) {
@@ -181,7 +185,8 @@ int generateSite(SiteProfile& profile, const std::filesystem::path& folder, std:
             << error.message() << "\n";
         return 1;
     }
-    const CreateReport report = CreateSite(profile, steps);
+    GeneratorState state;
+    const CreateReport report = CreateSite(profile, steps, state);
     if (!report.failures.empty()) {
         err << "velmora-build: the site in " << steps.outputFolder.string() << " is incomplete:\n";
         for (const FileFailure& failure : report.failures)
@@ -205,8 +210,13 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
             return 2;
         }
     }
+    net::Settings network;
     for (const std::string& entry : options.connectTo)
-        net::settings().addConnectTo(entry);
+        network.addConnectTo(entry);
+    // The working files (the lookup's test.txt, the promotion's result.html) go into the current
+    // directory; when it cannot be named, relative names still reach it.
+    std::error_code noCurrentDirectory;
+    const std::filesystem::path workFolder = std::filesystem::current_path(noCurrentDirectory);
 
     // Checked before anything is written or sent, so bad input loses nothing.
     std::optional<PromotionForm> promotion;
@@ -259,18 +269,18 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     const bool generate =
         options.out || !(options.saveProfile || options.printState || options.upload || options.promote);
     if (generate) {
-        if (const int status = generateSite(profile, outputFolder, err))
+        if (const int status = generateSite(profile, outputFolder, workFolder, network, err))
             return status;
     }
     if (upload) {
-        const int status = runUpload(*upload, uploadFolder, out, err);
+        const int status = runUpload(*upload, uploadFolder, network, out, err);
         if (const int written = checkWritten(out, err); status == 0 && written != 0)
             return written;
         if (status != 0)
             return status;
     }
     if (promotion) {
-        const int status = runPromote(*promotion, out, err);
+        const int status = runPromote(*promotion, workFolder, network, out, err);
         if (const int written = checkWritten(out, err); status == 0 && written != 0)
             return written;
         return status;
@@ -289,8 +299,6 @@ int runBuildCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "velmora-build: " << e.message << "\n";
         return 2;
     }
-    // The command's changes to the process-wide network settings last for one call only.
-    const net::ScopedSettings restored;
     return run(options, out, err);
 }
 

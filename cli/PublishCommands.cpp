@@ -106,10 +106,12 @@ std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std
     return form;
 }
 
-int runUpload(const UploadForm& form, const std::filesystem::path& folder, std::ostream& out, std::ostream& err)
+int runUpload(const UploadForm& form, const std::filesystem::path& folder, const net::Settings& network,
+              std::ostream& out, std::ostream& err)
 {
     UploadSteps steps;
     steps.folder = folder;
+    steps.network = network;
     steps.fileDone = [&out](const UploadedFile& file) {
         const std::string local(file.entry->local);
         switch (file.status) {
@@ -178,9 +180,12 @@ PromotionForm readPromotionForm(const std::filesystem::path& file)
     return form;
 }
 
-int runPromote(const PromotionForm& form, std::ostream& out, std::ostream& err)
+int runPromote(const PromotionForm& form, const std::filesystem::path& workFolder, const net::Settings& network,
+               std::ostream& out, std::ostream& err)
 {
     PromoteSteps steps;
+    steps.workFolder = workFolder;
+    steps.network = network;
     steps.targetDone = [&out](const TargetOutcome& outcome) {
         const PromotionTarget& target = *outcome.target;
         out << targetName(target) << ": " << (outcome.success ? target.successText : target.failureText) << " ("

@@ -27,17 +27,21 @@ std::optional<std::string> uploadPassword(const UploadCommand& command, std::ost
 // `why`, when one holds a character the code page (Windows-1252) cannot hold.
 std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std::string& password, std::string& why);
 
-// Sends the upload list from `folder` as the Upload button does; one line per file, then the
-// outcome. Returns 0 on "Upload Successful", 1 otherwise.
-int runUpload(const UploadForm& form, const std::filesystem::path& folder, std::ostream& out, std::ostream& err);
+// Sends the upload list from `folder` as the Upload button does, through a session with the
+// `network` settings; one line per file, then the outcome. Returns 0 on "Upload Successful",
+// 1 otherwise.
+int runUpload(const UploadForm& form, const std::filesystem::path& folder, const net::Settings& network,
+              std::ostream& out, std::ostream& err);
 
 // Reads a promotion form file: a JSON object with the optional keys formName, formEmail,
 // formUrl, formTitle, formDescription, formKeyword1, formKeyword2 and formKeyword3, each a
 // string. Throws std::invalid_argument with a one-line reason for anything else.
 PromotionForm readPromotionForm(const std::filesystem::path& file);
 
-// One submission into ./result.html, not opened; one line per target. Returns 0 when the run
-// went through the targets, 1 when an internet failure ended it.
-int runPromote(const PromotionForm& form, std::ostream& out, std::ostream& err);
+// One submission into result.html in `workFolder`, not opened, through sessions with the
+// `network` settings; one line per target. Returns 0 when the run went through the targets, 1
+// when an internet failure ended it.
+int runPromote(const PromotionForm& form, const std::filesystem::path& workFolder, const net::Settings& network,
+               std::ostream& out, std::ostream& err);
 
 } // namespace velmora

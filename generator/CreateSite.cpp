@@ -63,12 +63,6 @@ std::string lookupWarning(const ProbeResult& lookup)
 
 } // namespace
 
-GeneratorState& processGeneratorState()
-{
-    static GeneratorState state;
-    return state;
-}
-
 std::vector<std::string> CreateReport::problemLines() const
 {
     std::vector<std::string> lines;
@@ -113,7 +107,7 @@ CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps, Generato
     resolvePageStyle(state.pageStyle, profile);
     if (profile.hostingCustomer) {
         ProbeResult lookup;
-        const auto work = [&] { lookup = probe(host); };
+        const auto work = [&] { lookup = probe(host, steps.workFolder, steps.network); };
         if (steps.runNetworkWork)
             steps.runNetworkWork(work);
         else

@@ -4,6 +4,7 @@
 #include "generator/PageStyle.h"
 #include "generator/Pages.h"
 #include "model/SiteProfile.h"
+#include "net/NetSettings.h"
 
 #include <filesystem>
 #include <functional>
@@ -19,14 +20,11 @@ struct FileFailure {
     friend bool operator==(const FileFailure&, const FileFailure&) = default;
 };
 
-// What CREATE keeps for the whole run of the program.
+// What CREATE keeps from one run to the next: the wizard holds one for as long as it runs.
 struct GeneratorState {
     PageStyle pageStyle;
     std::string secureHost;
 };
-
-// The program's one GeneratorState.
-GeneratorState& processGeneratorState();
 
 struct CreateReport;
 
@@ -34,6 +32,11 @@ struct CreateReport;
 struct CreateSteps {
     std::filesystem::path outputFolder = OutputDir::standardFolder();
     std::filesystem::path pictureFolder = OutputDir::pictureFolder();
+    // Where the secure-server lookup keeps its working file "test.txt": the wizard and the
+    // headless command pass their current directory.
+    std::filesystem::path workFolder;
+    // The settings of the lookup's internet session.
+    net::Settings network;
     // Copies the edit boxes and check boxes into the record once the page files are open.
     std::function<void(SiteProfile&)> copyEdits;
     // Runs work that may wait on the network (the secure-server lookup); the work touches no
@@ -66,7 +69,7 @@ struct CreateReport {
 // pictures of the chosen set, the seven pages and the product picture. Every file is replaced
 // only by a complete new one, so after a failure or an interruption each file of the folder
 // is whole, old or new. It writes all it can and reports what it could not.
-CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps = {},
-                        GeneratorState& state = processGeneratorState());
+// `state` carries the page style and the secure server's name over from the previous run.
+CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps, GeneratorState& state);
 
 } // namespace velmora

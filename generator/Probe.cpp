@@ -61,10 +61,10 @@ constexpr std::size_t kMaxLabel = 63;
 
 // Fetches the page into the open working file; a failure adds the error line instead and is
 // returned as the reason nothing can be found.
-std::string fetchInto(PageWriter& file, const std::string& siteHost)
+std::string fetchInto(PageWriter& file, const std::string& siteHost, const net::Settings& network)
 {
     try {
-        InternetLink link;
+        InternetLink link(network);
         link.OpenSession("HTTPGET");
         HttpConnection connection = link.ConnectHttp(siteHost);
         HttpRequest request = connection.OpenRequest("", "/faq.html");
@@ -128,15 +128,16 @@ NoteReading readSecureNote(std::string_view text)
     return {NoteReading::Outcome::NoNote, alone};
 }
 
-ProbeResult probe(const std::string& siteHost)
+ProbeResult probe(const std::string& siteHost, const std::filesystem::path& workFolder, const net::Settings& network)
 {
+    const std::filesystem::path workingFile = workFolder / kWorkingFile;
     ProbeResult result{std::string(secureDomain), {}};
     std::string failure;
     {
         // Written as a text-mode file, through the same writer as the pages.
-        PageWriter out(kWorkingFile);
+        PageWriter out(workingFile);
         if (!out.failed())
-            failure = fetchInto(out, siteHost);
+            failure = fetchInto(out, siteHost, network);
         out.commit();
         if (out.failed()) {
             result.problem = std::string("the working file ") + kWorkingFile + " could not be written (" + out.error() + ")";
@@ -144,7 +145,7 @@ ProbeResult probe(const std::string& siteHost)
         }
     }
 
-    const FileContent stored = readWholeFile(kWorkingFile);
+    const FileContent stored = readWholeFile(workingFile);
     if (!stored.ok()) {
         result.problem = std::string("the working file ") + kWorkingFile + " could not be read (" + stored.reason() + ")";
         return result;

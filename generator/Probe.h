@@ -1,5 +1,8 @@
 #pragma once
 
+#include "net/NetSettings.h"
+
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,11 +20,11 @@ struct ProbeResult {
 };
 
 // Finds the partner web host's secure server for the site at `siteHost` (a host name: see
-// siteHost()): asks the site for "/faq.html", saves the reply as "test.txt" in the current
-// directory and reads the server's name from it. Never throws: an internet failure leaves an
-// "Internet Error" line in "test.txt" and finds nothing. Touches no window, so it may run off
-// the user-interface thread.
-ProbeResult probe(const std::string& siteHost);
+// siteHost()): asks the site for "/faq.html" through a session with the `network` settings,
+// saves the reply as "test.txt" in `workFolder` and reads the server's name from it. Never
+// throws: an internet failure leaves an "Internet Error" line in "test.txt" and finds nothing.
+// Touches no window, so it may run off the user-interface thread.
+ProbeResult probe(const std::string& siteHost, const std::filesystem::path& workFolder, const net::Settings& network);
 
 // The line of the partner's note after which the server's name follows.
 inline constexpr std::string_view probeMarker = "Use the following url to access your pages via the secure server.";

@@ -59,9 +59,9 @@ void Handle::close() noexcept
 void Handle::applyCommon()
 {
     setOption(curl, CURLOPT_NOSIGNAL, 1L);
-    setOption(curl, CURLOPT_CONNECTTIMEOUT_MS, millis(settings().connectTimeout));
+    setOption(curl, CURLOPT_CONNECTTIMEOUT_MS, millis(settings.connectTimeout));
     connectTo.reset();
-    for (const std::string& entry : settings().connectTo())
+    for (const std::string& entry : settings.connectTo())
         append(connectTo, entry);
     setOption(curl, CURLOPT_CONNECT_TO, connectTo.get());
 }

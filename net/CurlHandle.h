@@ -59,6 +59,7 @@ struct Handle {
     CURL* curl = nullptr;
     std::string host;
     std::string agent;
+    Settings settings;
     Slist connectTo;
     Slist headers;
 

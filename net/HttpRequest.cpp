@@ -109,13 +109,13 @@ void HttpRequest::SendRequest(std::string_view headers, std::string_view body)
     state.reply.clear();
     state.readPosition = 0;
     state.tooLong = false;
-    state.limit = net::settings().maxReplyBytes;
+    state.limit = handle.settings.maxReplyBytes;
     state.body.assign(body);
 
     curl_easy_reset(curl);
     handle.applyCommon();
     net::setOption(curl, CURLOPT_PROTOCOLS_STR, "http");
-    net::setOption(curl, CURLOPT_TIMEOUT_MS, net::millis(net::settings().requestTimeout));
+    net::setOption(curl, CURLOPT_TIMEOUT_MS, net::millis(handle.settings.requestTimeout));
     net::setOption(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     if (!handle.agent.empty())
         net::setOption(curl, CURLOPT_USERAGENT, handle.agent.c_str());

@@ -20,7 +20,7 @@ CInternetException::CInternetException(int code, std::string description)
 
 // ---- InternetLink ------------------------------------------------------------------------
 
-InternetLink::InternetLink() = default;
+InternetLink::InternetLink(net::Settings settings) : settings_(std::move(settings)) {}
 
 InternetLink::~InternetLink()
 {
@@ -40,7 +40,7 @@ FtpConnection InternetLink::ConnectFtp(std::string_view server, std::string_view
 {
     std::shared_ptr<Handle> handle = newHandle(server);
     CURL* curl = handle->curl;
-    const net::Settings& limits = net::settings();
+    const net::Settings& limits = handle->settings;
     handle->applyCommon();
     net::setOption(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     if (!user.empty()) {
@@ -83,6 +83,7 @@ std::shared_ptr<Handle> InternetLink::newHandle(std::string_view host)
     auto handle = std::make_shared<Handle>();
     handle->host = std::string(host);
     handle->agent = agent_;
+    handle->settings = settings_;
     handle->curl = curl_easy_init();
     if (!handle->curl)
         net::fail(CURLE_FAILED_INIT);

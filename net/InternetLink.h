@@ -7,7 +7,8 @@
 // Connections and requests close themselves when they go out of scope, and ending the session
 // closes everything made from it, so a failure that ends a command leaves nothing open.
 
-#include <chrono>
+#include "net/NetSettings.h"
+
 #include <cstddef>
 #include <exception>
 #include <filesystem>
@@ -33,61 +34,10 @@ private:
     std::string description_;
 };
 
-namespace net {
-
-// Process-wide settings of the layer. Read when a connection or request starts; change them
-// only while no network call is running.
-struct Settings {
-    // Time allowed to reach a server (name lookup and TCP connect; for FTP also the greeting
-    // and the login).
-    std::chrono::milliseconds connectTimeout = std::chrono::seconds(15);
-    // Time allowed for one whole HTTP request, from connecting to the last byte of the reply.
-    std::chrono::milliseconds requestTimeout = std::chrono::seconds(60);
-    // An FTP transfer or command reply that makes no progress for this long is given up
-    // (whole seconds; anything below one second counts as one).
-    std::chrono::milliseconds stallTimeout = std::chrono::seconds(60);
-    // The largest HTTP reply body kept; a longer reply fails its request.
-    std::size_t maxReplyBytes = std::size_t{16} * 1024 * 1024;
-
-    // Connect-to table, entries "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" with libcurl's
-    // CURLOPT_CONNECT_TO meaning: a connection for HOST:PORT goes to the other address
-    // instead, while the requests still name HOST. An empty HOST matches every host, an empty
-    // CONNECT-TO-HOST keeps the host; an IPv6 address is written in brackets.
-    // addConnectTo throws std::invalid_argument for an entry that does not have that form.
-    void addConnectTo(const std::string& entry);
-    void clearConnectTo() { connectTo_.clear(); }
-    const std::vector<std::string>& connectTo() const { return connectTo_; }
-
-private:
-    std::vector<std::string> connectTo_;
-};
-
-// The process's one Settings.
-Settings& settings();
-
-// Puts the process-wide settings back as they were when it goes: for a caller (or a test)
-// whose changes to them must last only as long as it does.
-class ScopedSettings {
-public:
-    ScopedSettings() : saved_(settings()) {}
-    ~ScopedSettings() { settings() = saved_; }
-    ScopedSettings(const ScopedSettings&) = delete;
-    ScopedSettings& operator=(const ScopedSettings&) = delete;
-
-private:
-    Settings saved_;
-};
-
-// Whether `entry` has the connect-to form above: four ':'-separated parts (':' inside
-// brackets does not separate), both ports decimal numbers from 1 to 65535.
-bool isValidConnectTo(std::string_view entry);
-
-namespace detail {
+namespace net::detail {
 struct Handle;
 struct RequestState;
-} // namespace detail
-
-} // namespace net
+} // namespace net::detail
 
 // One HTTP request, made by HttpConnection::OpenRequest. SendRequest sends it and reads the
 // whole reply; ReadReply then hands out the body.
@@ -181,10 +131,11 @@ private:
     std::shared_ptr<net::detail::Handle> handle_;
 };
 
-// The internet session: made once per command, it makes the connections.
+// The internet session: made once per command, it makes the connections. Its settings (time
+// limits, the connect-to table) are fixed when it is made and apply to everything it makes.
 class InternetLink {
 public:
-    InternetLink();
+    explicit InternetLink(net::Settings settings = {});
     InternetLink(const InternetLink&) = delete;
     InternetLink& operator=(const InternetLink&) = delete;
     ~InternetLink();
@@ -209,6 +160,7 @@ private:
     // A new libcurl handle for `host`, registered with the session.
     std::shared_ptr<net::detail::Handle> newHandle(std::string_view host);
 
+    net::Settings settings_;
     bool open_ = false;
     std::string agent_;
     std::vector<std::weak_ptr<net::detail::Handle>> handles_;

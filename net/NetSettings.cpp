@@ -1,4 +1,6 @@
-// The layer's process-wide settings and the checks of host names and connect-to entries.
+// The session settings' connect-to table and the checks of host names and connect-to entries.
+
+#include "net/NetSettings.h"
 
 #include "base/CharClass.h"
 #include "net/CurlHandle.h"
@@ -60,12 +62,6 @@ bool isHostName(std::string_view host)
         return host.size() > 2 && host.back() == ']' &&
                std::all_of(host.begin() + 1, host.end() - 1, isIpv6Char);
     return std::all_of(host.begin(), host.end(), isHostChar);
-}
-
-Settings& settings()
-{
-    static Settings instance;
-    return instance;
 }
 
 bool isValidConnectTo(std::string_view entry)

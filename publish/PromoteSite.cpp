@@ -171,11 +171,11 @@ private:
     UniqueFile file_;
 };
 
-TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& encoded)
+TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& encoded, const net::Settings& network)
 {
     TargetOutcome outcome;
     outcome.target = &target;
-    InternetLink link;
+    InternetLink link(network);
     link.OpenSession();
     for (std::size_t post = 0; post < target.paths.size(); ++post) {
         HttpConnection connection = link.ConnectHttp(target.host);
@@ -233,16 +233,17 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
                                 formEncode(form.formUrl),      formEncode(form.formTitle),
                                 formEncode(form.formDescription), formEncode(form.formKeyword1),
                                 formEncode(form.formKeyword2), formEncode(form.formKeyword3)};
+    const std::filesystem::path reportPath = steps.workFolder / kPromotionReportName;
     view.runNetwork([&] {
         bar.advance(kPromotionStepBeforeReport);
         view.progress(bar);
-        ReportFile report(steps.report);
+        ReportFile report(reportPath);
         for (const std::string_view piece : kReportHeader)
             report.write(piece);
         for (std::size_t i = 0; i < promotionTargets.size(); ++i) {
             const PromotionTarget& target = promotionTargets[i];
             if (steps.checked[i]) {
-                const TargetOutcome outcome = runTarget(target, encoded);
+                const TargetOutcome outcome = runTarget(target, encoded, steps.network);
                 for (const std::string_view piece :
                      {std::string_view("<tr>"), target.labelCell, std::string_view("<td width=50%>"),
                       outcome.success ? target.successText : target.failureText, std::string_view("</td></tr>")})
@@ -261,7 +262,7 @@ void promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView&
             report.write(piece);
     });
     if (steps.openReport)
-        steps.openReport(steps.report.string());
+        steps.openReport(reportPath.string());
 }
 
 } // namespace velmora

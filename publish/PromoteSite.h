@@ -3,6 +3,7 @@
 // The Promotion Links dialog's OK command: the site's data posted to eight search engines and
 // link services and two sign-ups, and result.html reporting how each went.
 
+#include "net/NetSettings.h"
 #include "publish/PromotionEndpoints.h"
 #include "publish/PublishView.h"
 
@@ -69,14 +70,17 @@ struct TargetOutcome {
 };
 
 struct PromoteSteps {
-    // The report file; the dialog writes it into the current directory.
-    std::filesystem::path report = kPromotionReportName;
+    // The folder the report (kPromotionReportName) is written into: the wizard and the headless
+    // command pass their current directory.
+    std::filesystem::path workFolder;
+    // The settings of every target's internet session.
+    net::Settings network;
     // Which targets run, in the order of promotionTargets; the dialog ticks them all.
     std::array<bool, promotionTargets.size()> checked = {true, true, true, true, true, true, true, true, true, true};
     // Told about each target that ran, once its row is written, within the network work.
     std::function<void(const TargetOutcome&)> targetDone;
-    // Opens the finished report (the dialog: the shell's "open"); called outside the network
-    // work, only when the run went through.
+    // Opens the finished report, given its path (the dialog: the shell's "open"); called outside
+    // the network work, only when the run went through.
     std::function<void(const std::string&)> openReport;
 };
 

@@ -67,7 +67,7 @@ UploadedFile sendEntry(FtpConnection& ftp, const UploadEntry& entry, const Uploa
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps)
 {
     UploadReport report;
-    InternetLink link;
+    InternetLink link(steps.network);
     std::optional<FtpConnection> ftp;
     view.runNetwork([&] {
         link.OpenSession(kUploadAgent);

@@ -2,6 +2,7 @@
 
 // The Upload button's work: the site's files sent by FTP, one login for all of them.
 
+#include "net/NetSettings.h"
 #include "publish/PublishView.h"
 
 #include <array>
@@ -86,6 +87,8 @@ struct UploadReport {
 struct UploadSteps {
     // The folder the files come from: the output folder.
     std::filesystem::path folder;
+    // The settings of the upload's internet session.
+    net::Settings network;
     // Told about each file once it is done with, within the network work.
     std::function<void(const UploadedFile&)> fileDone;
 };

@@ -23,7 +23,6 @@ namespace velmora::testkit {
 using test::readFile;
 using test::TempDir;
 using test::writeFile;
-using ScopedCurrentDir = test::CurrentDirectory;
 
 struct RecordedRequest {
     std::string requestLine;  // "GET /faq.html HTTP/1.0"

@@ -1,5 +1,6 @@
 #include "ui/PromoteDlg.h"
 
+#include "generator/OutputDir.h"
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
 #include "platform/DialogBuilder.h"
@@ -57,7 +58,7 @@ constexpr int kTabOrder[] = {1138, 1139, 1145, 1141, 1142, 2};
 
 } // namespace
 
-CPromoteDlg::CPromoteDlg(QWidget* parent) : QDialog(parent)
+CPromoteDlg::CPromoteDlg(QWidget* parent) : QDialog(parent), workFolder_(OutputDir::standardFolder())
 {
     platform::buildDialog(*this, promoteTemplate);
     // Check boxes whole and captions that fit, as in every other dialog.
@@ -113,6 +114,8 @@ void CPromoteDlg::OnOK()
     form.formKeyword2 = platform::controlText(*this, 1144);
     form.formKeyword3 = platform::controlText(*this, 1145);
     PromoteSteps steps;
+    steps.workFolder = workFolder_;
+    steps.network = network_;
     for (std::size_t i = 0; i < promotionTargets.size(); ++i)
         steps.checked[i] = platform::isChecked(*this, promotionTargets[i].checkBox);
     steps.openReport = platform::shellOpen;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "net/NetSettings.h"
 #include "publish/PublishView.h"
 
 #include <QDialog>
+
+#include <filesystem>
 
 class QKeyEvent;
 
@@ -15,6 +18,11 @@ class CPromoteDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CPromoteDlg(QWidget* parent = nullptr);
+    // The folder result.html is written into: the wizard's working folder, the output folder
+    // unless set.
+    void setWorkFolder(std::filesystem::path folder) { workFolder_ = std::move(folder); }
+    // The settings of the submissions' internet sessions; the program's own unless set.
+    void setNetwork(net::Settings network) { network_ = std::move(network); }
 
     // The OK command: one submission run.
     void OnOK();
@@ -27,6 +35,8 @@ protected:
 
 private:
     void OnInitDialog();
+    std::filesystem::path workFolder_;
+    net::Settings network_;
     ProgressBar bar_;  // carries over between runs of one opening
 };
 

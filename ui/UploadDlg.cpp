@@ -63,6 +63,7 @@ void CUploadDlg::OnOK()
     form.hostingClient = platform::isChecked(*this, 1186);
     UploadSteps steps;
     steps.folder = folder_;
+    steps.network = network_;
     uploadSite(form, bar_, dialogPublishView(*this, 1177), steps);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/NetSettings.h"
 #include "publish/PublishView.h"
 
 #include <QDialog>
@@ -16,12 +17,15 @@ public:
     explicit CUploadDlg(QWidget* parent = nullptr);
     // The folder the files come from; the output folder unless a test says otherwise.
     void setOutputFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+    // The settings of the upload's internet session; the program's own unless set.
+    void setNetwork(net::Settings network) { network_ = std::move(network); }
 
     // The Upload button (the dialog's OK command): runs uploadSite.
     void OnOK();
 
 private:
     std::filesystem::path folder_;
+    net::Settings network_;
     ProgressBar bar_;  // the range and position carry over between uploads of one opening
 };
 

@@ -102,8 +102,9 @@ std::string failureText(const CreateReport& report)
 
 } // namespace
 
-CVelmoraDlg::CVelmoraDlg(SiteProfile& profile, QWidget* parent)
-    : QDialog(parent), profile_(profile), outputFolder_(OutputDir::standardFolder()), icon_(programIcon())
+CVelmoraDlg::CVelmoraDlg(SiteProfile& profile, net::Settings network, QWidget* parent)
+    : QDialog(parent), profile_(profile), network_(std::move(network)), outputFolder_(OutputDir::standardFolder()),
+      icon_(programIcon())
 {
     OnInitDialog();
 }
@@ -128,11 +129,14 @@ void CVelmoraDlg::OnInitDialog()
     fillStyleLists();
     platform::setControlText(*this, id::siteUrl, "www.");
 
-    // The output folder becomes the current directory at once, so the working files of the
-    // lookup and the promotion land there and not in the folder the wizard was started from.
+    // The output folder becomes the current directory at once, and the current directory is
+    // the working folder: the working files of the lookup and the promotion land there and not
+    // in the folder the wizard was started from. When it cannot be named, relative names still
+    // reach it.
     std::error_code ignored;
     std::filesystem::create_directories(outputFolder_, ignored);
     std::filesystem::current_path(outputFolder_, ignored);
+    workFolder_ = std::filesystem::current_path(ignored);
 
     platform::setTabOrder(*this, kKeyboardOrder);
     connectCommands();
@@ -175,12 +179,15 @@ void CVelmoraDlg::connectCommands()
     platform::onClicked(*this, id::exit, [this] { reject(); });
     platform::onClicked(*this, id::preview, [this] { onPreview(); });
     // The publishing dialogs: each opened with no owner for one modal use, result ignored.
-    platform::onClicked(*this, id::promote, [] {
+    platform::onClicked(*this, id::promote, [this] {
         CPromoteDlg promote;
+        promote.setWorkFolder(workFolder_);
+        promote.setNetwork(network_);
         promote.exec();
     });
-    platform::onClicked(*this, id::upload, [] {
+    platform::onClicked(*this, id::upload, [this] {
         CUploadDlg upload;
+        upload.setNetwork(network_);
         upload.exec();
     });
     platform::onClicked(*this, id::webHostAdvice, [this] { onWebHostAdvice(); });
@@ -236,6 +243,8 @@ void CVelmoraDlg::OnOK()
 {
     CreateSteps steps;
     steps.outputFolder = outputFolder_;
+    steps.workFolder = workFolder_;
+    steps.network = network_;
     steps.copyEdits = [this](SiteProfile& profile) { copyEdits(profile); };
     // The lookup waits on the network: off this thread, the window painting and taking no input.
     steps.runNetworkWork = [](const std::function<void()>& work) {
@@ -249,7 +258,7 @@ void CVelmoraDlg::OnOK()
     steps.reportFailures = [this](const CreateReport& report) {
         platform::showMessage(this, failureText(report), {}, platform::MessageIcon::Warning);
     };
-    CreateSite(profile_, steps);
+    CreateSite(profile_, steps, generator_);
 }
 
 void CVelmoraDlg::showPage(int page)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "generator/CreateSite.h"
 #include "model/SiteProfile.h"
+#include "net/NetSettings.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -15,10 +17,11 @@ namespace velmora::ui {
 inline constexpr const char* kLastSessionFile = "last-session.dat";
 
 // The wizard window (template 102): the ten tab pages, their pickers and the command column.
-// It holds no site data of its own; everything typed or picked goes into `profile`.
+// It holds no site data of its own; everything typed or picked goes into `profile`. Every
+// internet session it or its dialogs open has the `network` settings.
 class CVelmoraDlg : public QDialog {
 public:
-    explicit CVelmoraDlg(SiteProfile& profile, QWidget* parent = nullptr);
+    explicit CVelmoraDlg(SiteProfile& profile, net::Settings network = {}, QWidget* parent = nullptr);
 
     const std::filesystem::path& outputFolder() const { return outputFolder_; }
 
@@ -51,7 +54,12 @@ private:
     void saveLastSession() const;
 
     SiteProfile& profile_;
+    net::Settings network_;
     std::filesystem::path outputFolder_;
+    // Where the lookup's and the promotion's working files go: the current directory.
+    std::filesystem::path workFolder_;
+    // The page style and secure server CREATE carries over from one run to the next.
+    GeneratorState generator_;
     QIcon icon_;
 };
 

@@ -56,8 +56,9 @@ void BM_CreateHeadless(benchmark::State& state)
     velmora::SiteProfile profile = exampleProfile();
     velmora::CreateSteps steps;
     steps.outputFolder = benchHome(static_cast<int>(state.range(0))) / "VelmoraP";
+    velmora::GeneratorState generator;
     for (auto _ : state) {
-        if (!velmora::CreateSite(profile, steps).ok())
+        if (!velmora::CreateSite(profile, steps, generator).ok())
             state.SkipWithError("CREATE failed");
     }
 }

@@ -1,6 +1,5 @@
 #include "cli/BuildCommand.h"
 #include "model/StateJson.h"
-#include "net/InternetLink.h"
 #include "testsupport/TestSupport.h"
 
 #include <gmock/gmock.h>
@@ -69,18 +68,6 @@ TEST_F(BuildCommand, OutputThatCannotBeWrittenIsAFailure)
         EXPECT_EQ(test::readFile(work_ / "err.txt"), "velmora-build: cannot write the output: No space left on device\n")
             << args;
     }
-}
-
-TEST_F(BuildCommand, EachCallKeepsItsConnectToEntriesToItself)
-{
-    const net::Settings before = net::settings();
-    test::writeFile(work_ / "state.json", R"({"companyName": "Acme"})");
-    for (int call = 0; call < 3; ++call) {
-        const Outcome r = run({"--connect-to", "www.acme.test:80:127.0.0.1:8080", "--state", "state.json",
-                               "--print-state"});
-        ASSERT_EQ(r.status, 0) << r.err;
-    }
-    EXPECT_EQ(net::settings().connectTo(), before.connectTo());
 }
 
 TEST_F(BuildCommand, ABadStateFileExitsTwoAndWritesNothing)

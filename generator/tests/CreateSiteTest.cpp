@@ -1,8 +1,6 @@
 #include "generator/CreateSite.h"
 #include "generator/Probe.h"
-#include "net/InternetLink.h"
 #include "testsupport/NetTestKit.h"
-#include "testsupport/ScopedProcessState.h"
 #include "testsupport/TestSupport.h"
 #include "testsupport/TmpfsMount.h"
 
@@ -27,11 +25,11 @@ using testkit::httpReply;
 class CreateSiteRuns : public ::testing::Test {
 protected:
     CreateSiteRuns()
-        : inWork_(work_.path())
     {
         fs::create_directory(site());
-        net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(refusing_.port()));
+        steps_.network.addConnectTo(":80:127.0.0.1:" + std::to_string(refusing_.port()));
         steps_.outputFolder = site();
+        steps_.workFolder = work_.path();
         steps_.pictureFolder = test::builtPictureFolder();
     }
 
@@ -48,9 +46,7 @@ protected:
         return files;
     }
 
-    test::ScopedProcessState restored_;
     test::TempDir work_;
-    test::CurrentDirectory inWork_;
     testkit::RefusingPort refusing_; // every site lookup is refused on loopback
     SiteProfile profile_;
     CreateSteps steps_;
@@ -219,12 +215,12 @@ TEST_F(CreateSiteRuns, AHostingCustomerIsToldWhenTheSecureServerWasNotFound)
     profile_.hostingCustomer = true;
     for (const Case& c : cases) {
         std::optional<HttpTestServer> server;
-        net::settings().clearConnectTo();
+        steps_.network.clearConnectTo();
         if (c.reply.empty()) {
-            net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(refusing_.port()));
+            steps_.network.addConnectTo(":80:127.0.0.1:" + std::to_string(refusing_.port()));
         } else {
             server.emplace([&](const auto&) { return Answer::reply(c.reply); });
-            net::settings().addConnectTo(server->connectTo("www.acme.test"));
+            steps_.network.addConnectTo(server->connectTo("www.acme.test"));
         }
         // Typed as an address, with its scheme and a path: the host is what is asked.
         profile_.siteUrl = c.why.empty() ? "HTTPS://www.acme.test/shop/" : "www.acme.test";

@@ -3,9 +3,7 @@
 
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
-#include "net/InternetLink.h"
 #include "testsupport/NetTestKit.h"
-#include "testsupport/ScopedProcessState.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,13 +49,12 @@ TEST_P(GoldenPages, WritesExactlyTheExpectedFiles)
 
     test::TempDir work;
     fs::create_directory(work / "site");
-    test::CurrentDirectory inWork(work.path()); // the secure-server lookup leaves its test.txt here
     // Every site lookup of a hosting customer is refused on loopback: nothing is found.
     testkit::RefusingPort refusing;
-    test::ScopedProcessState restored;
-    net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
     GeneratorState state;
     CreateSteps steps;
+    steps.network.addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
+    steps.workFolder = work.path(); // the secure-server lookup leaves its test.txt here
     steps.outputFolder = work / "site";
     steps.pictureFolder = test::builtPictureFolder();
     const CreateReport report = CreateSite(profile, steps, state);

@@ -1,8 +1,6 @@
 #include "generator/Probe.h"
 #include "generator/SecureDomain.h"
-#include "net/InternetLink.h"
 #include "testsupport/NetTestKit.h"
-#include "testsupport/ScopedProcessState.h"
 
 #include <gmock/gmock.h>
 
@@ -120,30 +118,29 @@ TEST(ProbeText, OnlyAPlainNamePartReachesThePages)
 
 // ---- the lookup over the network ----------------------------------------------------------
 
-// Each test runs in its own current directory, where the lookup leaves "test.txt".
+// Each test has its own work folder, where the lookup leaves "test.txt".
 class ProbeTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        net::settings() = net::Settings{};
-        net::settings().connectTimeout = 2s;
-        net::settings().requestTimeout = 2s;
+        network_.connectTimeout = 2s;
+        network_.requestTimeout = 2s;
     }
 
+    ProbeResult probeSite(const std::string& siteHost) { return probe(siteHost, folder_.path(), network_); }
     std::string savedReply() const { return testkit::readFile(folder_.path() / "test.txt"); }
-    std::string lookedUp(const std::string& siteHost) { return probe(siteHost).secureHost; }
+    std::string lookedUp(const std::string& siteHost) { return probeSite(siteHost).secureHost; }
 
-    test::ScopedProcessState restored_;
+    net::Settings network_;
     testkit::TempDir folder_;
-    testkit::ScopedCurrentDir current_{folder_.path()};
 };
 
 TEST_F(ProbeTest, AsksTheSiteForItsFaqPageAndSavesTheReplyAsText)
 {
     HttpTestServer site([](const auto&) { return Answer::reply(httpReply(200, "OK", note())); });
-    net::settings().addConnectTo(site.connectTo("www.acme.test"));
+    network_.addConnectTo(site.connectTo("www.acme.test"));
 
-    const ProbeResult found = probe("www.acme.test");
+    const ProbeResult found = probeSite("www.acme.test");
     EXPECT_EQ(found.secureHost, "secure42." + kDomain);
     EXPECT_TRUE(found.found()) << found.problem;
     EXPECT_EQ(savedReply(), toTextFile(note()));
@@ -172,9 +169,9 @@ TEST_F(ProbeTest, PagesWithoutTheNoteFindNothing)
     };
     for (const Case& c : cases) {
         HttpTestServer site([&](const auto&) { return Answer::reply(c.reply); });
-        net::settings().clearConnectTo();
-        net::settings().addConnectTo(site.connectTo("www.acme.test"));
-        const ProbeResult result = probe("www.acme.test");
+        network_.clearConnectTo();
+        network_.addConnectTo(site.connectTo("www.acme.test"));
+        const ProbeResult result = probeSite("www.acme.test");
         EXPECT_EQ(result.secureHost, kDomain) << c.name;
         EXPECT_EQ(result.problem, "the page www.acme.test/faq.html holds no note of the secure server") << c.name;
         EXPECT_EQ(savedReply(), c.saved) << c.name;
@@ -198,12 +195,12 @@ TEST_F(ProbeTest, InternetFailuresLeaveTheErrorLineAndFindNothing)
         {"never answers", "www.acme.test", silent.connectTo("www.acme.test"), "Internet Error28.\r\n"},
         {"not a host name", "http://www.acme.test/", "", "Internet Error3.\r\n"},
     };
-    net::settings().requestTimeout = 300ms;
+    network_.requestTimeout = 300ms;
     for (const Case& c : cases) {
-        net::settings().clearConnectTo();
+        network_.clearConnectTo();
         if (!c.connectTo.empty())
-            net::settings().addConnectTo(c.connectTo);
-        const ProbeResult result = probe(c.siteUrl);
+            network_.addConnectTo(c.connectTo);
+        const ProbeResult result = probeSite(c.siteUrl);
         EXPECT_EQ(result.secureHost, kDomain) << c.name;
         EXPECT_THAT(result.problem, testing::StartsWith("the site " + c.siteUrl + " could not be reached (")) << c.name;
         EXPECT_EQ(savedReply(), c.saved) << c.name;
@@ -213,8 +210,8 @@ TEST_F(ProbeTest, InternetFailuresLeaveTheErrorLineAndFindNothing)
 TEST_F(ProbeTest, ATooLongReplyIsAnInternetFailure)
 {
     HttpTestServer site([](const auto&) { return Answer::reply(httpReply(200, "OK", note() + std::string(5000, ' '))); });
-    net::settings().addConnectTo(site.connectTo("www.acme.test"));
-    net::settings().maxReplyBytes = 1000;
+    network_.addConnectTo(site.connectTo("www.acme.test"));
+    network_.maxReplyBytes = 1000;
     EXPECT_EQ(lookedUp("www.acme.test"), kDomain);
     EXPECT_EQ(savedReply(), "Internet Error63.\r\n");
 }
@@ -222,9 +219,9 @@ TEST_F(ProbeTest, ATooLongReplyIsAnInternetFailure)
 TEST_F(ProbeTest, WithoutAWorkingFileNothingIsFoundAndNothingIsAsked)
 {
     HttpTestServer site([](const auto&) { return Answer::reply(httpReply(200, "OK", note())); });
-    net::settings().addConnectTo(site.connectTo("www.acme.test"));
+    network_.addConnectTo(site.connectTo("www.acme.test"));
     std::filesystem::create_directory(folder_.path() / "test.txt");
-    const ProbeResult result = probe("www.acme.test");
+    const ProbeResult result = probeSite("www.acme.test");
     EXPECT_EQ(result.secureHost, kDomain);
     EXPECT_EQ(result.problem, "the working file test.txt could not be written (Is a directory)");
     EXPECT_TRUE(site.requests().empty());

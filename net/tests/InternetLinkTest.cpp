@@ -1,7 +1,6 @@
 #include "net/InternetLink.h"
 #include "net/CurlHandle.h"
 #include "testsupport/NetTestKit.h"
-#include "testsupport/ScopedNetSettings.h"
 
 #include <curl/curl.h>
 #include <gmock/gmock.h>
@@ -24,13 +23,10 @@ using testkit::httpReply;
 
 constexpr const char* kSite = "www.example.test";
 
-// Every test starts from the default settings and leaves them as it found them.
+// Every test starts from the default settings; its sessions get them when they are made.
 class NetTest : public testing::Test {
 protected:
-    void SetUp() override { net::settings() = net::Settings{}; }
-
-private:
-    test::ScopedNetSettings restored_;
+    net::Settings settings_;
 };
 
 // Runs `body` and returns the code of the CInternetException it throws; fails without one.
@@ -71,9 +67,9 @@ std::string binarySample()
 TEST_F(NetTest, GetSendsHttp10WithTheAgentAndNoAcceptRefererOrExpect)
 {
     HttpTestServer server([](const auto&) { return Answer::reply(httpReply(200, "OK", "hello")); });
-    net::settings().addConnectTo(server.connectTo(kSite));
+    settings_.addConnectTo(server.connectTo(kSite));
 
-    InternetLink link;
+    InternetLink link(settings_);
     link.OpenSession("HTTPGET");
     HttpConnection connection = link.ConnectHttp(kSite);
     HttpRequest request = connection.OpenRequest("", "/faq.html");
@@ -113,8 +109,8 @@ TEST_F(NetTest, VerbAndObjectGoIntoTheRequestLineUnchanged)
         {"", "", "GET / HTTP/1.0"},
     };
     HttpTestServer server([](const auto&) { return Answer::reply(httpReply(200, "OK", "")); });
-    net::settings().addConnectTo(server.connectTo(kSite));
-    InternetLink link;
+    settings_.addConnectTo(server.connectTo(kSite));
+    InternetLink link(settings_);
     link.OpenSession("HTTPGET");
     for (const Case& c : cases) {
         HttpConnection connection = link.ConnectHttp(kSite);
@@ -141,8 +137,8 @@ TEST_F(NetTest, FormPostsCarryTheirHeaderAndBodyAsGiven)
         {"POST", bigBody, "POST /cgi-bin/awardsub.cgi HTTP/1.0"},
     };
     HttpTestServer server([](const auto&) { return Answer::reply(httpReply(201, "Created", "thanks")); });
-    net::settings().addConnectTo(server.connectTo(kSite));
-    InternetLink link;
+    settings_.addConnectTo(server.connectTo(kSite));
+    InternetLink link(settings_);
     link.OpenSession();
     for (const Case& c : cases) {
         HttpConnection connection = link.ConnectHttp(kSite);
@@ -165,8 +161,8 @@ TEST_F(NetTest, FormPostsCarryTheirHeaderAndBodyAsGiven)
 TEST_F(NetTest, SeveralHeaderLinesAreAllSent)
 {
     HttpTestServer server([](const auto&) { return Answer::reply(httpReply(204, "No Content", "")); });
-    net::settings().addConnectTo(server.connectTo(kSite));
-    InternetLink link;
+    settings_.addConnectTo(server.connectTo(kSite));
+    InternetLink link(settings_);
     link.OpenSession("FTPPUT");
     HttpConnection connection = link.ConnectHttp(kSite);
     HttpRequest request = connection.OpenRequest("POST", "/x");
@@ -196,9 +192,9 @@ TEST_F(NetTest, ReplyBodiesArriveByteForByteWithTheirStatus)
         HttpTestServer server([&](const auto&) {
             return Answer::reply(httpReply(c.status, "Whatever", c.body, c.withLength));
         });
-        net::settings().clearConnectTo();
-        net::settings().addConnectTo(server.connectTo(kSite));
-        InternetLink link;
+        settings_.clearConnectTo();
+        settings_.addConnectTo(server.connectTo(kSite));
+        InternetLink link(settings_);
         link.OpenSession("HTTPGET");
         HttpConnection connection = link.ConnectHttp(kSite);
         HttpRequest request = connection.OpenRequest("GET", "/faq.html");
@@ -217,8 +213,8 @@ TEST_F(NetTest, ARequestCanBeSentAgain)
 {
     int count = 0;
     HttpTestServer server([&](const auto&) { return Answer::reply(httpReply(200, "OK", std::to_string(++count))); });
-    net::settings().addConnectTo(server.connectTo(kSite));
-    InternetLink link;
+    settings_.addConnectTo(server.connectTo(kSite));
+    InternetLink link(settings_);
     link.OpenSession("HTTPGET");
     HttpConnection connection = link.ConnectHttp(kSite);
     HttpRequest request = connection.OpenRequest("", "/n");
@@ -249,12 +245,12 @@ TEST_F(NetTest, UnreachableServersFailInSendRequestWithCurlsCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        net::settings().clearConnectTo();
+        settings_.clearConnectTo();
         if (!c.connectTo.empty())
-            net::settings().addConnectTo(c.connectTo);
-        net::settings().connectTimeout = 2s;
-        net::settings().requestTimeout = 300ms;
-        InternetLink link;
+            settings_.addConnectTo(c.connectTo);
+        settings_.connectTimeout = 2s;
+        settings_.requestTimeout = 300ms;
+        InternetLink link(settings_);
         link.OpenSession("HTTPGET");
         HttpConnection connection = link.ConnectHttp(c.host);
         HttpRequest request = connection.OpenRequest("", "/faq.html");
@@ -271,10 +267,10 @@ TEST_F(NetTest, AReplyLongerThanTheLimitFailsCleanly)
         HttpTestServer server([&](const auto&) {
             return Answer::reply(httpReply(200, "OK", std::string(70000, 'a'), withLength));
         });
-        net::settings().clearConnectTo();
-        net::settings().addConnectTo(server.connectTo(kSite));
-        net::settings().maxReplyBytes = 65536;
-        InternetLink link;
+        settings_.clearConnectTo();
+        settings_.addConnectTo(server.connectTo(kSite));
+        settings_.maxReplyBytes = 65536;
+        InternetLink link(settings_);
         link.OpenSession("HTTPGET");
         HttpConnection connection = link.ConnectHttp(kSite);
         HttpRequest request = connection.OpenRequest("", "/big");
@@ -285,17 +281,22 @@ TEST_F(NetTest, AReplyLongerThanTheLimitFailsCleanly)
                   }),
                   CURLE_BAD_FUNCTION_ARGUMENT);
 
-        net::settings().maxReplyBytes = 70000;
-        request.SendRequest();
-        EXPECT_EQ(readAllOneByteAtATime(request).size(), 70000u);
+        // A session whose limit the reply fits gets all of it.
+        settings_.maxReplyBytes = 70000;
+        InternetLink roomier(settings_);
+        roomier.OpenSession("HTTPGET");
+        HttpConnection second = roomier.ConnectHttp(kSite);
+        HttpRequest whole = second.OpenRequest("", "/big");
+        whole.SendRequest();
+        EXPECT_EQ(readAllOneByteAtATime(whole).size(), 70000u);
     }
 }
 
 TEST_F(NetTest, InputThatCannotGoOnTheWireIsRefusedBeforeAnythingIsSent)
 {
     HttpTestServer server([](const auto&) { return Answer::reply(httpReply(200, "OK", "")); });
-    net::settings().addConnectTo(server.connectTo(kSite));
-    InternetLink link;
+    settings_.addConnectTo(server.connectTo(kSite));
+    InternetLink link(settings_);
     EXPECT_EQ(internetErrorOf([&] { link.ConnectHttp(kSite); }), CURLE_BAD_FUNCTION_ARGUMENT) << "no session";
     link.OpenSession("HTTPGET");
     for (const char* host : {"", "http://www.example.test", "www.example.test/faq.html", "user@www.example.test",
@@ -316,8 +317,8 @@ TEST_F(NetTest, InputThatCannotGoOnTheWireIsRefusedBeforeAnythingIsSent)
 TEST_F(NetTest, ClosedRequestsConnectionsAndSessionsCannotBeUsed)
 {
     HttpTestServer server([](const auto&) { return Answer::reply(httpReply(200, "OK", "x")); });
-    net::settings().addConnectTo(server.connectTo(kSite));
-    InternetLink link;
+    settings_.addConnectTo(server.connectTo(kSite));
+    InternetLink link(settings_);
     link.OpenSession("HTTPGET");
 
     HttpConnection connection = link.ConnectHttp(kSite);
@@ -378,7 +379,7 @@ TEST_F(NetTest, TheProxyFromTheEnvironmentIsUsed)
     const ScopedEnv noProxyUpper("NO_PROXY", nullptr);
     const ScopedEnv httpProxy("http_proxy", ("http://127.0.0.1:" + std::to_string(proxy.port())).c_str());
 
-    InternetLink link;
+    InternetLink link(settings_);
     link.OpenSession("HTTPGET");
     HttpConnection connection = link.ConnectHttp("www.site.test");
     HttpRequest request = connection.OpenRequest("", "/faq.html");
@@ -455,10 +456,9 @@ class FtpTest : public NetTest {
 protected:
     void SetUp() override
     {
-        NetTest::SetUp();
-        net::settings().addConnectTo(server_.connectTo(kFtpHost));
-        net::settings().connectTimeout = 5s;
-        net::settings().stallTimeout = 5s;
+        settings_.addConnectTo(server_.connectTo(kFtpHost));
+        settings_.connectTimeout = 5s;
+        settings_.stallTimeout = 5s;
         std::filesystem::create_directory(server_.root() / "site");
     }
 
@@ -488,7 +488,7 @@ TEST_F(FtpTest, OneLoginCarriesEveryFileInActiveBinaryMode)
         {"/site/name with blank%.html", "site/name with blank%.html", "odd name"},
         {"/site/index.html", "site/index.html", "second version"},  // overwritten
     };
-    InternetLink link;
+    InternetLink link(settings_);
     link.OpenSession("FTPPUT");
     FtpConnection ftp = link.ConnectFtp(kFtpHost, "bob", "s3cret:@/");
     for (const Case& c : cases) {
@@ -535,7 +535,7 @@ TEST_F(FtpTest, AFileThatCannotBeSentFailsAloneSaysWhyAndTheConnectionGoesOn)
     };
     testkit::writeFile(server_.root() / "site" / "keep.html", "keep");
 
-    InternetLink link;
+    InternetLink link(settings_);
     link.OpenSession("FTPPUT");
     FtpConnection ftp = link.ConnectFtp(kFtpHost, "bob", "s3cret:@/");
     for (const Case& c : failures) {
@@ -559,9 +559,9 @@ TEST_F(FtpTest, ConnectFtpFailsForABadLoginOrServer)
 {
     testkit::RefusingPort refusing;
     HttpTestServer silent([](const auto&) { return Answer::silence(); });
-    net::settings().addConnectTo("refused.example.test:21:127.0.0.1:" + std::to_string(refusing.port()));
-    net::settings().addConnectTo(silent.connectTo("silent.example.test", 21));
-    net::settings().connectTimeout = 500ms;
+    settings_.addConnectTo("refused.example.test:21:127.0.0.1:" + std::to_string(refusing.port()));
+    settings_.addConnectTo(silent.connectTo("silent.example.test", 21));
+    settings_.connectTimeout = 500ms;
 
     struct Case {
         const char* name;
@@ -580,7 +580,7 @@ TEST_F(FtpTest, ConnectFtpFailsForABadLoginOrServer)
         {"empty server", "", "bob", "x", CURLE_URL_MALFORMAT},
         {"server with a path", "ftp.example.test/pub", "bob", "x", CURLE_URL_MALFORMAT},
     };
-    InternetLink link;
+    InternetLink link(settings_);
     link.OpenSession("FTPPUT");
     for (const Case& c : cases)
         EXPECT_EQ(internetErrorOf([&] { link.ConnectFtp(c.server, c.user, c.password); }), c.code) << c.name;
@@ -590,7 +590,7 @@ TEST_F(FtpTest, ConnectFtpFailsForABadLoginOrServer)
 TEST_F(FtpTest, EndingTheSessionClosesItsConnections)
 {
     const auto page = localFile("page.html", "page");
-    InternetLink link;
+    InternetLink link(settings_);
     link.OpenSession("FTPPUT");
     FtpConnection ftp = link.ConnectFtp(kFtpHost, "bob", "s3cret:@/");
     EXPECT_TRUE(ftp.PutFile(page, "/site/one.html"));

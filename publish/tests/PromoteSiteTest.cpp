@@ -1,7 +1,6 @@
 #include "publish/PromoteSite.h"
 #include "net/InternetLink.h"
 #include "testsupport/NetTestKit.h"
-#include "testsupport/ScopedNetSettings.h"
 
 #include <curl/curl.h>
 #include <gmock/gmock.h>
@@ -59,9 +58,8 @@ class PromoteTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        net::settings() = net::Settings{};
-        net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(server_.port()));
-        steps_.report = work_.path() / "result.html";
+        steps_.network.addConnectTo(":80:127.0.0.1:" + std::to_string(server_.port()));
+        steps_.workFolder = work_.path();
         steps_.openReport = [this](const std::string& name) { opened_.push_back(name); };
         view_.showProgress = [this](const ProgressBar& bar) { bars_.push_back(bar); };
     }
@@ -100,7 +98,8 @@ protected:
         return result;
     }
 
-    std::string report() const { return testkit::readFile(steps_.report); }
+    std::filesystem::path reportPath() const { return steps_.workFolder / "result.html"; }
+    std::string report() const { return testkit::readFile(reportPath()); }
 
     std::mutex mutex_;
     std::map<std::string, std::vector<int>> status_;
@@ -112,9 +111,6 @@ protected:
     ProgressBar bar_;
     std::vector<ProgressBar> bars_;
     std::vector<std::string> opened_;
-
-private:
-    test::ScopedNetSettings restored_;
 };
 
 TEST_F(PromoteTest, TheSeventeenPostsFromTheDialogsInitialTextsGoOutAsDescribed)
@@ -160,7 +156,7 @@ TEST_F(PromoteTest, TheSeventeenPostsFromTheDialogsInitialTextsGoOutAsDescribed)
                             Post{"POST /cgi-sys/formmail.pl HTTP/1.0", "mail.promotion-partner.example",
                                  "recipient=newsletter@promotion-partner.example&subject=sub-traffic&email=" + email +
                                      "&B1=FREE Newsletter!"}));
-    EXPECT_THAT(opened_, ElementsAre(steps_.report.string()));
+    EXPECT_THAT(opened_, ElementsAre(reportPath().string()));
 }
 
 TEST_F(PromoteTest, TheStatusRuleAndTheFirstPostDecideEachRowOfTheExactReport)
@@ -229,10 +225,10 @@ TEST_F(PromoteTest, UncheckedTargetsSendNothingWriteNoRowAndTheBarStillMoves)
 TEST_F(PromoteTest, AnInternetFailureEndsTheRunAndTheReportKeepsItsRowsUnopened)
 {
     testkit::RefusingPort refusing;
-    net::settings().clearConnectTo();
-    net::settings().addConnectTo("magellan.excite.example:80:127.0.0.1:" + std::to_string(refusing.port()));
-    net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(server_.port()));
-    testkit::writeFile(steps_.report, "an earlier run's report");
+    steps_.network.clearConnectTo();
+    steps_.network.addConnectTo("magellan.excite.example:80:127.0.0.1:" + std::to_string(refusing.port()));
+    steps_.network.addConnectTo(":80:127.0.0.1:" + std::to_string(server_.port()));
+    testkit::writeFile(reportPath(), "an earlier run's report");
 
     try {
         promoteSite(initialForm(), bar_, view_, steps_);
@@ -251,10 +247,10 @@ TEST_F(PromoteTest, AnInternetFailureEndsTheRunAndTheReportKeepsItsRowsUnopened)
 
 TEST_F(PromoteTest, AReportThatCannotBeCreatedIsLostSilentlyAndStillOpened)
 {
-    steps_.report = work_.path() / "missing" / "result.html";
+    steps_.workFolder = work_.path() / "missing";
     promoteSite(initialForm(), bar_, view_, steps_);
     EXPECT_EQ(server_.requests().size(), 17u);
-    EXPECT_THAT(opened_, ElementsAre(steps_.report.string()));
+    EXPECT_THAT(opened_, ElementsAre(reportPath().string()));
 }
 
 TEST(FormEncode, EncodesWhatWouldChangeABodysMeaningAndNothingElse)

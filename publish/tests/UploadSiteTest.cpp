@@ -1,7 +1,6 @@
 #include "publish/UploadSite.h"
 #include "net/InternetLink.h"
 #include "testsupport/NetTestKit.h"
-#include "testsupport/ScopedNetSettings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -73,10 +72,9 @@ protected:
 
     void SetUp() override
     {
-        net::settings() = net::Settings{};
-        net::settings().addConnectTo(server_.connectTo(kFtpHost));
-        net::settings().connectTimeout = 5s;
-        net::settings().stallTimeout = 5s;
+        network_.addConnectTo(server_.connectTo(kFtpHost));
+        network_.connectTimeout = 5s;
+        network_.stallTimeout = 5s;
         fs::create_directories(server_.root() / "home" / "www" / "pages" / "shop");
         for (const UploadEntry& entry : uploadList)
             testkit::writeFile(folder_ / entry.local, contentOf(entry.local));
@@ -90,6 +88,7 @@ protected:
     {
         UploadSteps steps;
         steps.folder = folder_.path();
+        steps.network = network_;
         return uploadSite(form, bar_, recorder_.view(), steps);
     }
 
@@ -99,9 +98,7 @@ protected:
     testkit::TempDir folder_;
     ProgressBar bar_;
     RecordingView recorder_;
-
-private:
-    test::ScopedNetSettings restored_;
+    net::Settings network_;
 };
 
 // After the login 5, then 10 per file up to the top of 0..100, 10 at the end, then 1 of 1..150.
@@ -230,8 +227,8 @@ TEST_F(UploadTest, PicturesAbsentFromTheFolderAreSkippedButAMissingPageFails)
 TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBox)
 {
     testkit::RefusingPort refusing;
-    net::settings().addConnectTo("refused.example.test:21:127.0.0.1:" + std::to_string(refusing.port()));
-    net::settings().connectTimeout = 1s;
+    network_.addConnectTo("refused.example.test:21:127.0.0.1:" + std::to_string(refusing.port()));
+    network_.connectTimeout = 1s;
     struct Case {
         const char* name;
         UploadForm form;

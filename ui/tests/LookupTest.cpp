@@ -6,9 +6,7 @@
 #include "generator/CreateSite.h"
 #include "generator/SecureDomain.h"
 #include "generator/Probe.h"
-#include "net/InternetLink.h"
 #include "testsupport/NetTestKit.h"
-#include "testsupport/ScopedProcessState.h"
 
 #include <QElapsedTimer>
 
@@ -38,14 +36,14 @@ class LookupTest : public QObject {
 private slots:
     void slowLookupKeepsTheWindowPaintingAndIgnoresClicks()
     {
-        const test::ScopedProcessState keep;
         testkit::HttpTestServer server([](const testkit::RecordedRequest&) {
             std::this_thread::sleep_for(kAnswerDelay);
             return testkit::Answer::reply(testkit::httpReply(200, "OK", faqPage()));
         });
-        net::settings().addConnectTo(server.connectTo("www.shop.test"));
+        net::Settings network;
+        network.addConnectTo(server.connectTo("www.shop.test"));
 
-        Wizard wizard;
+        Wizard wizard(network);
         platform::setChecked(*wizard.dialog, ui::id::hostingCustomer, true);
         wizard.setText(ui::id::siteUrl, "www.shop.test");
 
@@ -79,8 +77,8 @@ private slots:
         QVERIFY(wizard.dialog->isVisible());
         QVERIFY(platform::shownMessages().empty());
 
-        QCOMPARE(processGeneratorState().secureHost, "secure42." + std::string(secureDomain));
-        QVERIFY(test::readFile(wizard.folder() / "order.html").find("secure42.") != std::string::npos);
+        QVERIFY(test::readFile(wizard.folder() / "order.html").find("secure42." + std::string(secureDomain)) !=
+                std::string::npos);
         // The lookup's working file is in the output folder, not where the wizard started.
         QVERIFY(std::filesystem::exists(wizard.folder() / "test.txt"));
         QVERIFY(!std::filesystem::exists(wizard.home / "test.txt"));
@@ -88,10 +86,10 @@ private slots:
 
     void lookupThatFindsNoServerShowsTheWarningBox()
     {
-        const test::ScopedProcessState keep;
         testkit::RefusingPort refusing;
-        net::settings().addConnectTo("www.shop.test:80:127.0.0.1:" + std::to_string(refusing.port()));
-        Wizard wizard;
+        net::Settings network;
+        network.addConnectTo("www.shop.test:80:127.0.0.1:" + std::to_string(refusing.port()));
+        Wizard wizard(network);
         platform::setChecked(*wizard.dialog, ui::id::hostingCustomer, true);
         wizard.setText(ui::id::siteUrl, "www.shop.test");
         NextModal pitch([](QDialog& dialog) { dialog.reject(); }, 10);

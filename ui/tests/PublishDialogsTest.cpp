@@ -1,12 +1,12 @@
 #include "ui/PromoteDlg.h"
 #include "ui/UploadDlg.h"
 
+#include "net/NetSettings.h"
 #include "platform/DialogBuilder.h"
 #include "platform/DialogUnits.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/tests/ModalDriver.h"
-#include "net/InternetLink.h"
 #include "publish/PromotionEndpoints.h"
 #include "publish/UploadSite.h"
 #include "testsupport/NetTestKit.h"
@@ -72,16 +72,14 @@ void show(QDialog& dialog)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
 }
 
-// Each test starts from default network settings, an empty message seam and a shell that
-// records instead of opening, and leaves them as it found them.
+// Each test starts from short network time limits, an empty message seam and a shell that
+// records instead of opening, and leaves the seams as it found them.
 class DialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        saved_ = net::settings();
-        net::settings() = net::Settings{};
-        net::settings().connectTimeout = 2s;
-        net::settings().stallTimeout = 5s;
+        network_.connectTimeout = 2s;
+        network_.stallTimeout = 5s;
         platform::clearMessageSeam();
         platform::setShellOpenRecorder([this](const std::string& what) { opened_.push_back(what); });
     }
@@ -89,13 +87,10 @@ protected:
     {
         platform::setShellOpenRecorder({});
         platform::clearMessageSeam();
-        net::settings() = saved_;
     }
 
     std::vector<std::string> opened_;
-
-private:
-    net::Settings saved_;
+    net::Settings network_;
 };
 
 // The close paths every dialog has: its Cancel/Close button, Escape and the close box, each
@@ -170,11 +165,12 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        net::settings().addConnectTo(server_.connectTo("ftp.example.test"));
+        network_.addConnectTo(server_.connectTo("ftp.example.test"));
         fs::create_directories(server_.root() / "www");
         for (const UploadEntry& entry : uploadList)
             testkit::writeFile(folder_ / entry.local, std::string(entry.local));
         dialog_.setOutputFolder(folder_.path());
+        dialog_.setNetwork(network_);
         show(dialog_);
         type(1168, "ftp.example.test");
         type(1169, "bob");
@@ -326,14 +322,15 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(server_.port()));
+        network_.addConnectTo(":80:127.0.0.1:" + std::to_string(server_.port()));
+        dialog_.setNetwork(network_);
+        dialog_.setWorkFolder(work_.path());
         show(dialog_);
     }
 
     testkit::HttpTestServer server_{
         [](const testkit::RecordedRequest&) { return testkit::Answer::reply(testkit::httpReply(200, "OK", "")); }};
     testkit::TempDir work_;
-    testkit::ScopedCurrentDir inWork_{work_.path()};
     CPromoteDlg dialog_;
 };
 
@@ -344,7 +341,7 @@ TEST_F(PromoteDialogTest, EnterInAnEditSubmitsWritesTheReportAndOpensIt)
     QTest::keyClick(control<QLineEdit>(dialog_, 1141), Qt::Key_Return);
 
     EXPECT_EQ(server_.requests().size(), 17u);
-    EXPECT_THAT(opened_, ElementsAre("result.html"));
+    EXPECT_THAT(opened_, ElementsAre((work_.path() / "result.html").string()));
     EXPECT_TRUE(testkit::readFile(work_.path() / "result.html").ends_with("</table></div></body></html>"));
     std::vector<int> values;
     for (const auto& move : moves)
@@ -359,8 +356,9 @@ TEST_F(PromoteDialogTest, EnterInAnEditSubmitsWritesTheReportAndOpensIt)
 TEST_F(PromoteDialogTest, AnInternetFailureShowsTheStopBoxAndOpensNothing)
 {
     testkit::RefusingPort refusing;
-    net::settings().clearConnectTo();
-    net::settings().addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
+    network_.clearConnectTo();
+    network_.addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
+    dialog_.setNetwork(network_);
     platform::setNextAnswer(platform::MessageAnswer::Ok);
     QTest::keyClick(control<QLineEdit>(dialog_, 1138), Qt::Key_Enter, Qt::KeypadModifier);
 

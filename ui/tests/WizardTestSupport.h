@@ -4,6 +4,7 @@
 // dialogs its commands open.
 
 #include "model/SiteProfile.h"
+#include "net/NetSettings.h"
 #include "platform/DialogBuilder.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
@@ -64,13 +65,14 @@ struct Wizard {
     std::unique_ptr<ui::CVelmoraDlg> dialog;
     std::vector<std::string> opened;
 
-    Wizard()
+    // A wizard whose internet sessions have the `network` settings.
+    explicit Wizard(net::Settings network = {})
     {
         setenv("HOME", home.path().c_str(), 1);
         platform::clearMessageSeam();
         platform::clearFileDialogSeam();
         platform::setShellOpenRecorder([this](const std::string& target) { opened.push_back(target); });
-        dialog = std::make_unique<ui::CVelmoraDlg>(profile);
+        dialog = std::make_unique<ui::CVelmoraDlg>(profile, std::move(network));
         dialog->show();
         (void)QTest::qWaitForWindowExposed(dialog.get());
         dialog->activateWindow();
