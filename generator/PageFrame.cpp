@@ -1,6 +1,7 @@
 #include "generator/PageFrame.h"
 
 #include "base/CharClass.h"
+#include "model/Cp1252.h"
 
 #include <algorithm>
 
@@ -107,8 +108,13 @@ void writeFaceName(PageWriter& w, std::string_view face)
 void writeQuotedAttribute(PageWriter& w, std::string_view text)
 {
     w.put('"');
-    for (const char c : text) {
-        if (c == '&')
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (const auto reference = c == '&' ? cp1252::referenceAt(text, i) : std::nullopt) {
+            // A character beyond the code page, as the record holds it: kept whole.
+            w.write(text.substr(i, reference->length));
+            i += reference->length - 1;
+        } else if (c == '&')
             w.write("&amp;");
         else if (c == '"')
             w.write("&quot;");
@@ -129,21 +135,34 @@ void writeBannerHeading(PageWriter& w, const PageContext& context)
 {
     const std::string& name = context.profile.companyName;
     const std::string& bar = context.style.barColor;
+    // One character of the name: a byte, or a whole reference to a character beyond the code
+    // page, which must not be split by the enlarging tags.
+    const auto character = [&name](std::size_t at) {
+        return std::string_view(name).substr(at, cp1252::characterAt(name, at).length);
+    };
     w.write("<td><p align=center><strong><big><big><font face=Arial color=").write(bar).write("><big>");
-    if (!name.empty())
-        w.put(name[0]);
+    std::size_t i = 0;
+    if (!name.empty()) {
+        w.write(character(0));
+        i = character(0).size();
+    }
     w.write("</big></font>");
     w.write("<font face=Arial color=").write(context.style.accentColor).write(">");
-    for (std::size_t i = 1; i < name.size();) {
+    while (i < name.size()) {
         if (name[i] == ' ') {
             w.write("<font color=").write(bar).write(" face=Arial><big>");
-            if (i + 1 < name.size())
-                w.put(name[i + 1]);
+            std::size_t next = 1;
+            if (i + 1 < name.size()) {
+                w.write(character(i + 1));
+                next += character(i + 1).size();
+            } else {
+                next += 1;
+            }
             w.write("</big></font>");
-            i += 2;
+            i += next;
         } else {
-            w.put(name[i]);
-            i += 1;
+            w.write(character(i));
+            i += character(i).size();
         }
     }
 }

@@ -63,7 +63,68 @@ std::size_t decodeUtf8(std::string_view in, std::size_t pos, char32_t& cp)
     return length;
 }
 
+bool isScalarBeyondCodePage(char32_t cp)
+{
+    return cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF) && !fromUnicode(cp);
+}
+
+std::optional<std::string> decodeUtf8Text(std::string_view utf8, DecodeError* error, bool references)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (std::size_t pos = 0; pos < utf8.size();) {
+        char32_t cp = 0;
+        const std::size_t length = decodeUtf8(utf8, pos, cp);
+        const auto byte = length ? fromUnicode(cp) : std::nullopt;
+        if (byte) {
+            out += *byte;
+        } else if (length && references) {
+            appendReference(out, cp);
+        } else {
+            if (error)
+                *error = DecodeError{pos, length ? cp : 0};
+            return std::nullopt;
+        }
+        pos += length;
+    }
+    return out;
+}
+
 } // namespace
+
+void appendReference(std::string& text, char32_t codePoint)
+{
+    text += "&#";
+    text += std::to_string(static_cast<std::uint32_t>(codePoint));
+    text += ';';
+}
+
+std::optional<Character> referenceAt(std::string_view text, std::size_t pos)
+{
+    // "&#", one to seven digits without a leading zero, ";".
+    std::size_t at = pos + 2;
+    if (at >= text.size() || text[pos] != '&' || text[pos + 1] != '#' || text[at] == '0')
+        return std::nullopt;
+    std::uint32_t value = 0;
+    const std::size_t firstDigit = at;
+    while (at < text.size() && at - firstDigit < 8 && text[at] >= '0' && text[at] <= '9')
+        value = value * 10 + static_cast<std::uint32_t>(text[at++] - '0');
+    const std::size_t digits = at - firstDigit;
+    if (digits == 0 || digits > 7 || at >= text.size() || text[at] != ';')
+        return std::nullopt;
+    if (!isScalarBeyondCodePage(value))
+        return std::nullopt;
+    return Character{value, at + 1 - pos};
+}
+
+bool holdsCharactersBeyond(std::string_view text)
+{
+    for (std::size_t at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 1)) {
+        if (referenceAt(text, at))
+            return true;
+    }
+    return false;
+}
 
 std::optional<char> fromUnicodeBeyondLatin1(char32_t codePoint)
 {
@@ -84,29 +145,23 @@ char32_t toUnicode(char byte)
 
 std::optional<std::string> fromUtf8(std::string_view utf8, DecodeError* error)
 {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t pos = 0; pos < utf8.size();) {
-        char32_t cp = 0;
-        const std::size_t length = decodeUtf8(utf8, pos, cp);
-        const auto byte = length ? fromUnicode(cp) : std::nullopt;
-        if (!byte) {
-            if (error)
-                *error = DecodeError{pos, length ? cp : 0};
-            return std::nullopt;
-        }
-        out += *byte;
-        pos += length;
-    }
-    return out;
+    return decodeUtf8Text(utf8, error, false);
+}
+
+std::optional<std::string> textFromUtf8(std::string_view utf8, DecodeError* error)
+{
+    return decodeUtf8Text(utf8, error, true);
 }
 
 std::string toUtf8(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (const char c : text)
-        appendUtf8(out, toUnicode(c));
+    for (std::size_t pos = 0; pos < text.size();) {
+        const Character c = characterAt(text, pos);
+        appendUtf8(out, c.codePoint);
+        pos += c.length;
+    }
     return out;
 }
 

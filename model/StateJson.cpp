@@ -79,13 +79,11 @@ std::string readText(const Json& value, const std::string& where)
 {
     if (!value.is_string())
         fail(where, "must be a string");
+    // Characters beyond Windows-1252 are kept as the record keeps them (references).
     cp1252::DecodeError error{};
-    auto text = cp1252::fromUtf8(value.get_ref<const std::string&>(), &error);
-    if (!text) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(error.codePoint));
-        fail(where, std::string("character ") + hex + " cannot be held in Windows-1252");
-    }
+    auto text = cp1252::textFromUtf8(value.get_ref<const std::string&>(), &error);
+    if (!text)
+        fail(where, "is not well-formed UTF-8 (byte " + std::to_string(error.offset) + ")");
     return *text;
 }
 

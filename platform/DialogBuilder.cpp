@@ -88,7 +88,7 @@ QWidget* makeEdit(QWidget* parent, const ControlSpec& spec)
         edit->setVerticalScrollBarPolicy((spec.style & VScroll)         ? Qt::ScrollBarAlwaysOn
                                          : (spec.style & EnterNotTaken) ? Qt::ScrollBarAlwaysOff
                                                                         : Qt::ScrollBarAsNeeded);
-        edit->setPlainText(text);
+        edit->setText(text);
         edit->setReadOnly((spec.style & ReadOnly) != 0);
         return edit;
     }
@@ -223,6 +223,8 @@ std::string controlText(QWidget& dialog, int id)
     QWidget& widget = requireControl(dialog, id);
     if (auto* edit = qobject_cast<QLineEdit*>(&widget))
         return toCp1252(edit->text());
+    if (auto* edit = qobject_cast<MultiLineEdit*>(&widget))
+        return toCp1252(edit->text());
     if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget))  // toPlainText would turn a
         return toCp1252(edit->document()->toRawText());       // no-break space into a space
     if (auto* label = qobject_cast<QLabel*>(&widget))
@@ -234,14 +236,17 @@ std::string controlText(QWidget& dialog, int id)
     throw std::invalid_argument("control " + std::to_string(id) + " has no text");
 }
 
-void setControlText(QWidget& dialog, int id, std::string_view text)
+bool setControlText(QWidget& dialog, int id, std::string_view text)
 {
     QWidget& widget = requireControl(dialog, id);
     const QString value = fromCp1252(text);
     if (auto* edit = qobject_cast<QLineEdit*>(&widget)) {
         edit->setText(value);
         edit->setCursorPosition(0); // a text longer than its box shows from its start
-    } else if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget))
+        return value.size() <= edit->maxLength();
+    } else if (auto* edit = qobject_cast<MultiLineEdit*>(&widget))
+        edit->setText(value);
+    else if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget))
         edit->setPlainText(value);
     else if (auto* label = qobject_cast<QLabel*>(&widget))
         label->setText(value);
@@ -251,6 +256,19 @@ void setControlText(QWidget& dialog, int id, std::string_view text)
         box->setTitle(value);
     else
         throw std::invalid_argument("control " + std::to_string(id) + " has no text");
+    return true;
+}
+
+void onLineCut(QWidget& dialog, int id, std::function<void()> cut)
+{
+    auto* edit = qobject_cast<QLineEdit*>(&requireControl(dialog, id));
+    if (!edit)
+        throw std::invalid_argument("control " + std::to_string(id) + " is not a one-line box");
+    // inputRejected also reports a validator's refusal; only a full box means a cut.
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, cut = std::move(cut)] {
+        if (edit->text().size() >= edit->maxLength())
+            cut();
+    });
 }
 
 bool isChecked(QWidget& dialog, int id)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,8 +36,13 @@ void setTabOrder(QWidget& dialog, std::span<const int> ids);
 // The text of a control (edit, static text, button, check box) as Windows-1252, with CR LF
 // line breaks; and the reverse. A control id that does not exist throws std::invalid_argument.
 std::string controlText(QWidget& dialog, int id);
-// A one-line box set from here shows its text from the start.
-void setControlText(QWidget& dialog, int id, std::string_view text);
+// A one-line box set from here shows its text from the start. Returns false when the box could
+// not take the whole text: a one-line box (QLineEdit) keeps at most its maxLength() characters.
+bool setControlText(QWidget& dialog, int id, std::string_view text);
+
+// Runs `cut` when something typed or pasted into the one-line box `id` was left out because the
+// box was full (its maxLength() reached).
+void onLineCut(QWidget& dialog, int id, std::function<void()> cut);
 
 // Check box state; throws std::invalid_argument when the id is not a check box.
 bool isChecked(QWidget& dialog, int id);

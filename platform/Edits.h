@@ -8,16 +8,34 @@ namespace velmora::platform {
 
 // Several lines, words wrapped, never a sideways scroll bar. With enterNotTaken, Enter is left
 // to the dialog (which presses its default button) and Ctrl+Enter starts a new line.
+//
+// Qt lays out a paragraph (a block) whole, on every change: a line of megabytes would take
+// seconds per key and gigabytes of glyphs. So a long line is held as several blocks of at most
+// kSoftLineLength characters, each after the first marked as continuing its line (a block
+// format property); text() joins them without a line break, and setText, paste and drop split
+// long lines so. Such a soft break shows like a wrap, at a space where there is one.
 class MultiLineEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
+    static constexpr qsizetype kSoftLineLength = 4096;
+
     MultiLineEdit(bool enterNotTaken, QWidget* parent);
     bool enterNotTaken() const { return enterNotTaken_; }
 
+    // The text, each line break a '\n' (a no-break space stays one).
+    QString text() const;
+    // Replaces the text; the undo history starts afresh.
+    void setText(const QString& text);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // Inserts `text` at the cursor, line breaks as new lines, long lines split softly.
+    void insertLines(QTextCursor& cursor, QStringView text);
+
     bool enterNotTaken_;
 };
 

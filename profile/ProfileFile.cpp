@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -43,6 +43,18 @@ std::string describe(int error)
     throw ProfileError(std::string("Cannot ") + verb + " " + path.string() + ": " + describe(error));
 }
 
+[[noreturn]] void failOpen(const std::filesystem::path& path, int error)
+{
+    throw ProfileOpenError("Cannot open " + path.string() + ": " + describe(error));
+}
+
+[[noreturn]] void failNotAFile(const std::filesystem::path& path, mode_t mode)
+{
+    throw ProfileNotAFile("Cannot open " + path.string() + ": " +
+                          (S_ISDIR(mode) ? describe(EISDIR)
+                                         : "it is not a regular file (a pipe or a device), so it cannot be a profile"));
+}
+
 [[noreturn]] void failPastEnd()
 {
     throw ProfileError(std::string(kProfilePastEndMessage));
@@ -57,14 +69,14 @@ void appendLittleEndian(std::string& out, std::uint64_t value, int bytes)
 // ---- reading ------------------------------------------------------------------------------
 
 // A source hands out exactly the bytes asked for or fails with the past-end error; remaining()
-// is the number of bytes left when it is known (a byte string, a regular file), so that a
-// stated length is checked against it before anything is allocated.
+// is the number of bytes left (of a byte string, of a regular file as its size stated), so that
+// a stated length is checked against it before anything is allocated.
 
 class MemorySource {
 public:
     explicit MemorySource(std::string_view bytes) : rest_(bytes) {}
 
-    std::optional<std::uint64_t> remaining() const { return rest_.size(); }
+    std::uint64_t remaining() const { return rest_.size(); }
 
     void read(char* into, std::size_t count)
     {
@@ -81,19 +93,14 @@ private:
 
 class FileSource {
 public:
-    // size: the file's size when it is a regular file; nothing for a pipe or a device.
-    FileSource(int fd, const std::filesystem::path& path, std::optional<std::uint64_t> size)
+    // size: the regular file's size when it was opened.
+    FileSource(int fd, const std::filesystem::path& path, std::uint64_t size)
         : fd_(fd), path_(path), size_(size),
-          buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(size.value_or(kBufferSize), kBufferSize)))
+          buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize)))
     {
     }
 
-    std::optional<std::uint64_t> remaining() const
-    {
-        if (!size_)
-            return std::nullopt;
-        return *size_ > consumed_ ? *size_ - consumed_ : 0;
-    }
+    std::uint64_t remaining() const { return size_ > consumed_ ? size_ - consumed_ : 0; }
 
     void read(char* into, std::size_t count)
     {
@@ -145,7 +152,7 @@ private:
 
     int fd_;
     const std::filesystem::path& path_;
-    std::optional<std::uint64_t> size_;
+    std::uint64_t size_;
     std::uint64_t consumed_ = 0;
     std::vector<char> buffer_;
     std::size_t pos_ = 0;
@@ -187,8 +194,7 @@ std::uint64_t readLength(Source& source, bool allowWide, bool& wide)
 template <class Source>
 void require(const Source& source, std::uint64_t bytes)
 {
-    const auto left = source.remaining();
-    if (left && bytes > *left)
+    if (bytes > source.remaining())
         failPastEnd();
 }
 
@@ -196,55 +202,43 @@ template <class Source>
 std::string readNarrow(Source& source, std::uint64_t length)
 {
     require(source, length);
-    std::string text;
-    if (source.remaining()) {
-        text.resize(static_cast<std::size_t>(length));
-        source.read(text.data(), text.size());
-        return text;
-    }
-    // Size unknown (a pipe): grow with what actually arrives.
-    constexpr std::uint64_t kChunk = 64 * 1024;
-    while (length > 0) {
-        const auto chunk = static_cast<std::size_t>(std::min(length, kChunk));
-        const std::size_t old = text.size();
-        text.resize(old + chunk);
-        source.read(text.data() + old, chunk);
-        length -= chunk;
-    }
+    std::string text(static_cast<std::size_t>(length), '\0');
+    source.read(text.data(), text.size());
     return text;
 }
 
-// `units` UTF-16LE code units converted to Windows-1252: a character the code page cannot hold
-// becomes '?', a surrogate pair (always outside the code page) one '?', a lone surrogate '?'.
+// `units` UTF-16LE code units converted to a record text: a character the code page cannot hold
+// becomes its reference (model/Cp1252.h), a surrogate pair one reference of its code point, a
+// lone surrogate '?'.
 template <class Source>
 std::string readWide(Source& source, std::uint64_t units)
 {
     require(source, units * 2);
     std::string text;
-    if (source.remaining())
-        text.reserve(static_cast<std::size_t>(units));
+    text.reserve(static_cast<std::size_t>(units));
     unsigned char raw[4096];
-    char converted[sizeof raw / 2 + 1]; // + the pending high surrogate's '?'
-    bool pendingHigh = false;
+    char32_t pendingHigh = 0;
     while (units > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(units, sizeof raw / 2));
         source.read(reinterpret_cast<char*>(raw), chunk * 2);
-        std::size_t n = 0;
         for (std::size_t i = 0; i < chunk; ++i) {
             const char32_t unit = static_cast<char32_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
+            const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
             if (pendingHigh) {
-                // One '?' for the pair, or for the lone high surrogate before this unit.
-                pendingHigh = false;
-                converted[n++] = '?';
-                if (unit >= 0xDC00 && unit <= 0xDFFF)
+                const char32_t high = std::exchange(pendingHigh, 0);
+                if (low) {
+                    cp1252::appendCharacter(text, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
                     continue;
+                }
+                text += '?'; // a high surrogate without its low half
             }
             if (unit >= 0xD800 && unit <= 0xDBFF)
-                pendingHigh = true;
+                pendingHigh = unit;
+            else if (low)
+                text += '?';
             else
-                converted[n++] = cp1252::fromUnicode(unit).value_or('?'); // a lone low surrogate too
+                cp1252::appendCharacter(text, unit);
         }
-        text.append(converted, n);
         units -= chunk;
     }
     if (pendingHigh)
@@ -300,6 +294,35 @@ std::string encodeLengthPrefix(std::uint64_t length)
     return prefix;
 }
 
+namespace {
+
+// The 2-byte form of a text that holds characters beyond the code page: 0xFF, 0xFFFE, the
+// length in UTF-16 code units, then the units (little-endian).
+std::string encodeWide(std::string_view text)
+{
+    std::u16string units;
+    units.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        const cp1252::Character c = cp1252::characterAt(text, pos);
+        if (c.codePoint >= 0x10000) {
+            units += static_cast<char16_t>(0xD800 + ((c.codePoint - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((c.codePoint - 0x10000) & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c.codePoint);
+        }
+        pos += c.length;
+    }
+    std::string bytes = "\xFF\xFE\xFF" + encodeLengthPrefix(units.size());
+    bytes.reserve(bytes.size() + 2 * units.size());
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
 std::string encodeProfile(const SiteProfile& profile)
 {
     std::size_t total = 0;
@@ -314,8 +337,13 @@ std::string encodeProfile(const SiteProfile& profile)
     bytes.reserve(total);
     for (const ProfileField& field : profileFields) {
         const std::string& text = field.of(profile);
-        bytes += encodeLengthPrefix(text.size());
-        bytes += text;
+        // A text within the code page keeps the 8-bit form, byte for byte as before.
+        if (cp1252::holdsCharactersBeyond(text)) {
+            bytes += encodeWide(text);
+        } else {
+            bytes += encodeLengthPrefix(text.size());
+            bytes += text;
+        }
     }
     return bytes;
 }
@@ -328,18 +356,22 @@ void decodeProfile(SiteProfile& profile, std::string_view bytes)
 
 void loadProfile(SiteProfile& profile, const std::filesystem::path& path)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0)
-        failFile("open", path, errno);
+    // Only a regular file is read: opening a pipe waits for a writer, and a pipe or a device
+    // may never end. It is checked before opening, and again on what was opened (without
+    // waiting, O_NONBLOCK) in case the name was replaced in between.
     struct stat info;
+    if (::stat(path.c_str(), &info) != 0)
+        failOpen(path, errno);
+    if (!S_ISREG(info.st_mode))
+        failNotAFile(path, info.st_mode);
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        failOpen(path, errno);
     if (::fstat(fd.get(), &info) != 0)
-        failFile("open", path, errno);
-    if (S_ISDIR(info.st_mode))
-        failFile("open", path, EISDIR);
-    std::optional<std::uint64_t> size;
-    if (S_ISREG(info.st_mode))
-        size = static_cast<std::uint64_t>(info.st_size);
-    FileSource source(fd.get(), path, size);
+        failOpen(path, errno);
+    if (!S_ISREG(info.st_mode))
+        failNotAFile(path, info.st_mode);
+    FileSource source(fd.get(), path, static_cast<std::uint64_t>(info.st_size));
     decodeFrom(profile, source);
 }
 

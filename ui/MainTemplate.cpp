@@ -290,4 +290,25 @@ const platform::DialogTemplate& mainTemplate()
     return dialog;
 }
 
+const std::array<BoxName, 18> kOneLineBoxes = {{
+    {id::companyName, "Company Name", "Home"},
+    {id::pageTitle, "Title", "Home"},
+    {id::homeHeading, "Heading", "Home"},
+    {id::testimonialsHeading, "Heading", "Testimonials"},
+    {id::picturePath, "picture", "Pictures"},
+    {id::featuresHeading, "Heading", "Features"},
+    {id::faqQuestion1, "FAQ 1", "FAQ"},
+    {id::faqQuestion2, "FAQ 2", "FAQ"},
+    {id::faqQuestion3, "FAQ 3", "FAQ"},
+    {id::faqQuestion4, "FAQ 4", "FAQ"},
+    {id::faqQuestion5, "FAQ 5", "FAQ"},
+    {id::aboutHeading1, "Heading 1", "About"},
+    {id::aboutHeading2, "Heading 2", "About"},
+    {id::paymentLink, "Payment link", "About"},
+    {id::siteUrl, "Enter Your URL", "Order"},
+    {id::productName, "Name of Product", "Order"},
+    {id::productDescription, "Product Description", "Order"},
+    {id::price, "Price (in $)", "Order"},
+}};
+
 } // namespace velmora::ui

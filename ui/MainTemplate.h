@@ -172,6 +172,14 @@ extern const std::array<TextBox, 44> kTextBoxes;
 // The box that shows `field`, or 0 when none does.
 int textBoxOf(const TextField& field);
 
+// How messages name a one-line edit box: the label beside it and its page's caption.
+struct BoxName {
+    int id;
+    std::string_view label;
+    std::string_view page;
+};
+extern const std::array<BoxName, 18> kOneLineBoxes;
+
 // The two style lists: where their pictures come from and how wide each slice is.
 struct StyleListSpec {
     int id;

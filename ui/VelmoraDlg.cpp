@@ -92,6 +92,25 @@ constexpr std::string_view kLookupWaitStart = "Asking ";
 constexpr std::string_view kLookupWaitEnd =
     " for the name of your secure server.  This can take up to a minute; Cancel stops waiting.";
 
+// A one-line box keeps at most this many characters (QLineEdit's limit).
+constexpr int kOneLineLimit = 32767;
+
+// "Title" on the Home page.
+std::string boxPhrase(int control)
+{
+    for (const BoxName& box : kOneLineBoxes) {
+        if (box.id == control)
+            return "\"" + std::string(box.label) + "\" on the " + std::string(box.page) + " page";
+    }
+    return "box " + std::to_string(control);
+}
+
+std::string lineCutText(int control)
+{
+    return "The box " + boxPhrase(control) + " holds at most " + std::to_string(kOneLineLimit) +
+           " characters: the rest of what was typed or pasted was left out.";
+}
+
 // The warning box of a CREATE that could not do everything: one line per problem.
 std::string failureText(const CreateReport& report)
 {
@@ -147,6 +166,11 @@ void CVelmoraDlg::OnInitDialog()
 
     platform::setTabOrder(*this, kKeyboardOrder);
     connectCommands();
+    for (const BoxName& box : kOneLineBoxes) {
+        platform::onLineCut(*this, box.id, [this, id = box.id] {
+            platform::showMessage(this, lineCutText(id), {}, platform::MessageIcon::Warning);
+        });
+    }
 }
 
 void CVelmoraDlg::addAboutCommand()
@@ -225,8 +249,19 @@ void CVelmoraDlg::copyEdits(SiteProfile& profile) const
 
 void CVelmoraDlg::fillEdits()
 {
-    for (const TextBox& box : kTextBoxes)
-        platform::setControlText(*this, box.id, box.field.of(std::as_const(profile_)));
+    // A one-line box shows only the start of a longer text: say which, and that only that stays.
+    std::string cut;
+    for (const TextBox& box : kTextBoxes) {
+        if (!platform::setControlText(*this, box.id, box.field.of(std::as_const(profile_))))
+            cut += "\n" + boxPhrase(box.id) + ": " +
+                   std::to_string(platform::fromCp1252(box.field.of(std::as_const(profile_))).size()) + " characters";
+    }
+    if (!cut.empty())
+        platform::showMessage(this,
+                              "These boxes hold at most " + std::to_string(kOneLineLimit) +
+                                  " characters and show only the start of what was loaded; only what they "
+                                  "show is kept:\n" + cut,
+                              {}, platform::MessageIcon::Warning);
 }
 
 void CVelmoraDlg::OnOK()
@@ -321,14 +356,19 @@ void CVelmoraDlg::onLoadProfile()
     const auto file = platform::openFileName(this, {std::string(kDataFiles), outputFolder_, false});
     if (!file)
         return;
-    // A file that cannot be opened: nothing happens.
-    if (!std::ifstream(*file, std::ios::binary))
-        return;
     const platform::BusyCursor busy;
     // Read into a copy: a file that ends early throws the past-end error and changes nothing,
-    // so the record and the boxes still agree and nothing typed is lost.
+    // so the record and the boxes still agree and nothing typed is lost. A pipe or a device is
+    // refused, with its reason in a stop box, before it is opened; any other file that cannot be
+    // opened: nothing happens.
     SiteProfile loaded = profile_;
-    loadProfile(loaded, *file);
+    try {
+        loadProfile(loaded, *file);
+    } catch (const ProfileNotAFile&) {
+        throw;
+    } catch (const ProfileOpenError&) {
+        return;
+    }
     profile_ = std::move(loaded);
     fillEdits();
 }

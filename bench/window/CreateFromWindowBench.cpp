@@ -1,6 +1,7 @@
 // CREATE of the example site from the wizard window, in process, beside the same CREATE run
 // headlessly into the same folder: the difference is what the window adds (reading the boxes,
-// the Congratulations dialog).
+// the Congratulations dialog). Then long single lines in the real boxes: setting one, showing
+// it, typing into it and reading it back.
 
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -87,6 +89,41 @@ void BM_CreateFromWindow(benchmark::State& state)
         state.SkipWithError("the Congratulations dialog did not come every time");
 }
 BENCHMARK(BM_CreateFromWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// A single line of range(0) KiB without a space, as a paste or a profile brings it, set into
+// the home page's Body box, shown, one key typed at its end, and read back as CREATE reads it.
+void BM_LongLineInABox(benchmark::State& state)
+{
+    benchHome(1);
+    velmora::SiteProfile profile;
+    velmora::ui::CVelmoraDlg dialog(profile);
+    dialog.show();
+    const int box = 1008;
+    dialog.findChild<QWidget*>(QString::number(box))->setVisible(true);
+    const std::string line(static_cast<std::size_t>(state.range(0)) * 1024, 'x');
+    std::size_t read = 0;
+    for (auto _ : state) {
+        velmora::platform::setControlText(dialog, box, line);
+        QWidget* edit = dialog.findChild<QWidget*>(QString::number(box));
+        edit->setFocus();
+        QApplication::processEvents();  // painted
+        QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(edit, &end);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+        QApplication::sendEvent(edit, &key);
+        QApplication::processEvents();  // painted again
+        read = velmora::platform::controlText(dialog, box).size();
+    }
+    if (read != line.size() + 1)
+        state.SkipWithError("the box did not give the line back");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(line.size()));
+}
+BENCHMARK(BM_LongLineInABox)
+    ->Arg(1024)
+    ->Arg(5 * 1024)
+    ->Arg(60 * 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

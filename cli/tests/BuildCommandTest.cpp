@@ -78,7 +78,6 @@ TEST_F(BuildCommand, ABadStateFileExitsTwoAndWritesNothing)
         {R"({"colour": "red"})", "\"colour\": unknown key"},
         {R"({"hostingCustomer": 1})", "\"hostingCustomer\": must be true or false"},
         {R"({"features": ["1", "2", "3", "4", "5"]})", "\"features\": must be an array of 6 strings"},
-        {R"({"productName": "\u4E2D"})", "\"productName\": character U+4E2D cannot be held in Windows-1252"},
         {"{\"price\": ", "not valid JSON"},
     };
     for (const auto& [json, message] : cases) {

@@ -53,6 +53,22 @@ protected:
     GeneratorState state_;
 };
 
+// Characters beyond Windows-1252 are held as references and reach the pages whole: the banner
+// enlarges a reference as one character, and a quoted face name keeps it unescaped.
+TEST_F(CreateSiteRuns, CharactersBeyondTheCodePageReachThePagesAsWholeReferences)
+{
+    profile_.companyName = "&#1055;&#1088; &#128512;x &amp;";
+    profile_.homeBody = "&#1055;&#1088;\r\n\xE9";
+    profile_.faqStyle.faceName = "&#23435; Song & Co";
+    ASSERT_TRUE(create().ok());
+    const std::string index = page("index.html");
+    EXPECT_THAT(index, HasSubstr("<font face=Arial color=><big>&#1055;</big></font><font face=Arial color=>&#1088;"
+                                 "<font color= face=Arial><big>&#128512;</big></font>x"
+                                 "<font color= face=Arial><big>&</big></font>amp;</font></big></big></strong></td>"));
+    EXPECT_THAT(index, HasSubstr("&#1055;&#1088;<br></p>\r\n\r\n\xE9"));
+    EXPECT_THAT(page("freq.html"), HasSubstr("<font face=\"&#23435; Song &amp; Co\" color=#"));
+}
+
 TEST_F(CreateSiteRuns, MembersNoStyleChoiceSetsKeepTheirValueFromAnEarlierRun)
 {
     profile_.buttonSet = {'A', '\0'};

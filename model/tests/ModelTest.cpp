@@ -73,6 +73,42 @@ TEST(Cp1252, MapsTheHighCharactersAndRefusesWhatItCannotHold)
         EXPECT_FALSE(cp1252::fromUtf8(illFormed)) << illFormed;
 }
 
+// Characters beyond the code page are held as references and read back as characters; only a
+// reference in exactly the form the record writes, to such a character, reads as one.
+TEST(Cp1252, CharactersBeyondTheCodePageAreHeldAsReferences)
+{
+    struct Case {
+        const char* utf8;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"\u041F\u0440\u0438", "&#1055;&#1088;&#1080;"},
+        {"\u03A9 \u4E2D", "&#937; &#20013;"},
+        {"a\U0001F600b", "a&#128512;b"},                  // one reference, not two surrogates
+        {"caf\u00E9 \u20AC \u041F", "caf\xE9 \x80 &#1055;"}, // code-page bytes as before
+        {"&#233; &#129; &amp;", "&#233; &#129; &amp;"},     // references the record never makes stay text
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp1252::textFromUtf8(c.utf8), c.text) << c.utf8;
+        EXPECT_EQ(cp1252::toUtf8(c.text), c.utf8) << c.text;
+    }
+    // Strict decoding (passwords, host names) still refuses them.
+    EXPECT_FALSE(cp1252::fromUtf8("\u041F"));
+    EXPECT_FALSE(cp1252::textFromUtf8("\xC3"));
+}
+
+TEST(Cp1252, OnlyWellFormedReferencesToCharactersBeyondReadAsCharacters)
+{
+    for (const char* literal : {"&#01055;", "&#1055", "&#x41F;", "&#;", "&#55296;", "&#1114112;", "&#12345678;",
+                                "&#65;", "&#8364;", "&1055;", "&#"}) {
+        EXPECT_FALSE(cp1252::holdsCharactersBeyond(literal)) << literal;
+        EXPECT_EQ(cp1252::toUtf8(literal), literal);
+    }
+    EXPECT_TRUE(cp1252::holdsCharactersBeyond("x &#8; &#1055;"));
+    EXPECT_EQ(cp1252::toUtf8("&&#1055;;"), "&\u041F;");
+    EXPECT_EQ(cp1252::toUtf8("&#1114111;"), "\U0010FFFF");
+}
+
 TEST(StateJson, PrintsEveryFieldAndReadsItBack)
 {
     SiteProfile profile;
@@ -128,7 +164,6 @@ TEST(StateJson, RejectsBadStatesNamingTheProblemAndChangingNothing)
         {R"({"faqStyle": {"faceName": "Arial", "size": 10}})", "\"faqStyle.size\": unknown key"},
         {R"({"buttonSet": {"templateChoice": "D"}})", "\"buttonSet.templateChoice\": must be"},
         {R"({"buttonSet": {"buttonChoice": "AB"}})", "\"buttonSet.buttonChoice\": must be"},
-        {R"({"companyName": "Acme \u03A9"})", "\"companyName\": character U+03A9 cannot be held in Windows-1252"},
     };
     for (const Case& c : cases) {
         SiteProfile profile;
@@ -141,6 +176,19 @@ TEST(StateJson, RejectsBadStatesNamingTheProblemAndChangingNothing)
         }
         EXPECT_EQ(profile.companyName, "kept") << c.json;
     }
+}
+
+TEST(StateJson, TextsBeyondTheCodePageAreReadAsReferencesAndPrintedAsCharacters)
+{
+    SiteProfile profile;
+    applyStateJson(profile, R"({"companyName": "\u041F\u0440 \ud83d\ude00", "faqStyle": {"faceName": "\u5B8B"}})");
+    EXPECT_EQ(profile.companyName, "&#1055;&#1088; &#128512;");
+    EXPECT_EQ(profile.faqStyle.faceName, "&#23435;");
+    const std::string json = stateToJson(profile);
+    EXPECT_NE(json.find("\u041F\u0440 \U0001F600"), std::string::npos) << json;
+    SiteProfile back;
+    applyStateJson(back, json);
+    EXPECT_TRUE(back == profile);
 }
 
 TEST(StateJson, AnErrorLateInTheObjectLeavesEarlierKeysUnapplied)

@@ -26,10 +26,20 @@ TEST(Text, Cp1252RoundTripsEveryByteAndTurnsCrLfIntoLineBreaks)
     }
 }
 
-TEST(Text, EveryLineBreakOfAWidgetBecomesCrLfAndForeignCharactersAQuestionMark)
+TEST(Text, EveryLineBreakOfAWidgetBecomesCrLf)
 {
     EXPECT_EQ(toCp1252(QString::fromUtf8("a\u2029b\u2028c\nd")), "a\r\nb\r\nc\r\nd");
-    EXPECT_EQ(toCp1252(QString::fromUtf8("\u4E2D \U0001F600 x")), "? ? x");
+}
+
+// A character the code page lacks crosses as its reference and comes back as itself.
+TEST(Text, CharactersBeyondTheCodePageCrossAsReferences)
+{
+    const QString typed = QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 \u03A9 \u4E2D \U0001F600 caf\u00E9\n\u20AC");
+    const std::string held = toCp1252(typed);
+    EXPECT_EQ(held, "&#1055;&#1088;&#1080;&#1074;&#1077;&#1090; &#937; &#20013; &#128512; caf\xE9\r\n\x80");
+    EXPECT_EQ(fromCp1252(held), typed);
+    // A reference to a code-page character is text, as typed.
+    EXPECT_EQ(fromCp1252("&#233;&#1055"), QStringLiteral("&#233;&#1055"));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // saveProfile and loadProfile on real files: the sample files, the file reader against the
-// in-memory one, pipes and devices, and saving that never destroys the earlier file.
+// in-memory one, pipes and devices refused, and saving that never destroys the earlier file.
 
 #include "ProfileTestSupport.h"
 #include "testsupport/TmpfsMount.h"
@@ -8,7 +8,10 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <future>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -97,8 +100,8 @@ TEST(ProfileSamples, Sample)
 TEST(ProfileSamples, WideCharacters)
 {
     SiteProfile expected = namesProfile();
-    expected.companyName = "Caf\xE9 \x80 ?";
-    expected.homeBody = "A\r\nB ? ? ?";
+    expected.companyName = "Caf\xE9 \x80 &#256;";
+    expected.homeBody = "A\r\nB &#128512; ? ?";
     expected.testimonials[0].assign(300, 'w');
     SiteProfile p = oldProfile();
     loadProfile(p, dataFile("wide.dat"));
@@ -220,65 +223,69 @@ TEST(ProfileLoadErrors, UnreadableFile)
     EXPECT_TRUE(p == oldProfile());
 }
 
-// ---- pipes and devices: no size known in advance ------------------------------------------
+// ---- pipes and devices: refused before they are opened ----------------------------------
 
-TEST(ProfileLoadStreams, DevZeroIsFortyFourEmptyTexts)
+// Runs `load` on a thread; should it still run after about two seconds (blocked in open() on a
+// pipe), a writer opens and closes the pipe so that it returns, and the result says so.
+std::string loadWithWatchdog(const fs::path& pipe, const std::function<std::string()>& load)
 {
-    if (!fs::exists("/dev/zero"))
-        GTEST_SKIP() << "no /dev/zero";
-    SiteProfile p = oldProfile();
-    loadProfile(p, "/dev/zero");
-    expectTexts(p, SiteProfile{});
-    EXPECT_TRUE(sameNonTexts(p, oldProfile()));
-}
-
-// Loads `bytes` through a named pipe, which has no size the reader could check lengths against.
-std::string loadThroughPipe(SiteProfile& p, const std::string& bytes)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    TempDir dir;
-    const fs::path pipe = dir / "pipe";
-    if (::mkfifo(pipe.c_str(), 0600) != 0)
-        return "mkfifo: " + platformText(errno);
-    std::thread writer([&] {
-        const int fd = ::open(pipe.c_str(), O_WRONLY);
-        if (fd < 0)
-            return;
-        std::string_view rest = bytes;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(fd, rest.data(), rest.size());
-            if (n <= 0)
-                break;
-            rest.remove_prefix(static_cast<std::size_t>(n));
-        }
-        ::close(fd);
-    });
-    std::string error = errorOf([&] { loadProfile(p, pipe); });
-    writer.join();
-    return error;
-}
-
-TEST(ProfileLoadStreams, PipeWithLongNarrowAndWideTexts)
-{
-    const std::string bytes = bigMixedFile();
-    SiteProfile expected = oldProfile();
-    decodeProfile(expected, bytes);
-    SiteProfile p = oldProfile();
-    EXPECT_EQ(loadThroughPipe(p, bytes), "");
-    expectTexts(p, expected);
-}
-
-TEST(ProfileLoadStreams, PipeThatEndsEarly)
-{
-    for (const std::string& bytes : {"\x01T"s + "\xFF\xFF\xFF\xFF\xFF\xFF\xFF"s + std::string(41, 'x'),
-                                     "\x01T"s + "\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + std::string(41, 'x'),
-                                     "\x01T"s + "\xFF\xFF\xFF\x00\x00\x01\x00"s + std::string(65535, 'x')}) {
-        SiteProfile expected = oldProfile();
-        expected.pageTitle = "T";
-        SiteProfile p = oldProfile();
-        EXPECT_EQ(loadThroughPipe(p, bytes), kPastEnd);
-        expectTexts(p, expected);
+    std::promise<std::string> result;
+    std::future<std::string> done = result.get_future();
+    std::thread loader([&] { result.set_value(load()); });
+    bool blocked = true;
+    for (int tries = 0; tries < 100 && blocked; ++tries)
+        blocked = done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready;
+    if (blocked) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
     }
+    loader.join();
+    return blocked ? "blocked until a writer came: " + done.get() : done.get();
+}
+
+TEST(ProfileLoadRefuses, APipeWithoutWaitingForAWriter)
+{
+    TempDir dir;
+    const fs::path pipe = dir / "pipe.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << platformText(errno);
+    SiteProfile p = oldProfile();
+    const std::string error = loadWithWatchdog(pipe, [&] { return errorOf([&] { loadProfile(p, pipe); }); });
+    EXPECT_EQ(error, "Cannot open " + pipe.string() +
+                         ": it is not a regular file (a pipe or a device), so it cannot be a profile");
+    EXPECT_TRUE(p == oldProfile());
+}
+
+TEST(ProfileLoadRefuses, DevicesAndFoldersAsNotAFile)
+{
+    TempDir dir;
+    for (const fs::path& path : {fs::path("/dev/zero"), fs::path("/dev/null"), dir.path()}) {
+        if (!fs::exists(path))
+            continue;
+        SiteProfile p = oldProfile();
+        EXPECT_THROW(loadProfile(p, path), ProfileNotAFile) << path;
+        EXPECT_TRUE(p == oldProfile()) << path;
+    }
+    // A missing file is a plain open failure.
+    SiteProfile p;
+    try {
+        loadProfile(p, dir / "missing.dat");
+        ADD_FAILURE() << "loaded a missing file";
+    } catch (const ProfileNotAFile&) {
+        ADD_FAILURE() << "a missing file is not refused as a pipe";
+    } catch (const ProfileOpenError&) {
+    }
+}
+
+// A link to a regular file is that file.
+TEST(ProfileLoadRefuses, NotALinkToARegularFile)
+{
+    TempDir dir;
+    saveProfile(distinctProfile(), dir / "real.dat");
+    fs::create_symlink(dir / "real.dat", dir / "link.dat");
+    SiteProfile p;
+    loadProfile(p, dir / "link.dat");
+    expectTexts(p, distinctProfile());
 }
 
 // ---- saving -------------------------------------------------------------------------------

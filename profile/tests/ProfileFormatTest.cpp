@@ -159,6 +159,23 @@ const LayoutCase kLayouts[] = {
          p.siteUrl = "www.x";
      },
      zeros(41) + "\x01"s + "9" + "\x01"s + "M" + "\x05"s + "www.x"},
+    // A text beyond the code page takes the 2-byte form, each reference one character again (an
+    // emoji a surrogate pair); the other texts keep the 8-bit form.
+    {"TextBeyondTheCodePageInTheTwoByteForm",
+     [](SiteProfile& p) {
+         p.pageTitle = "A&#1055;\xE9&#128512;\r\n";
+         p.homeHeading = "plain";
+     },
+     "\xFF\xFE\xFF\x07"s + units({'A', 0x041F, 0xE9, 0xD83D, 0xDE00, '\r', '\n'}) + "\x05plain"s + zeros(42)},
+    {"TwoByteFormWithASixteenBitCount",
+     [](SiteProfile& p) {
+         for (int i = 0; i < 300; ++i)
+             p.companyName += "&#1055;";
+     },
+     zeros(3) + "\xFF\xFE\xFF\xFF\x2C\x01"s + repeatedUnit(0x041F, 300) + zeros(40)},
+    {"ReferenceToACodePageCharacterStaysText",
+     [](SiteProfile& p) { p.pageTitle = "&#233;&#x41F;"; },
+     "\x0D&#233;&#x41F;"s + zeros(43)},
     {"OnlyTextsAreWritten",
      [](SiteProfile& p) {
          p.homeHeadingBold = true;
@@ -277,16 +294,16 @@ const ReadCase kReads[] = {
          allEmpty(p);
          p.pageTitle = "\0z"s;
      }},
-    {"WideCharacterOutsideCodePageIsQuestionMark",
+    {"WideCharacterOutsideCodePageIsItsReference",
      "\xFF\xFE\xFF\x05"s + units({0x0100, 'x', 0x0080, 0x4E2D, 0xFFFF}) + zeros(43),
      [](SiteProfile& p) {
          allEmpty(p);
-         p.pageTitle = "?x???";
+         p.pageTitle = "&#256;x&#128;&#20013;&#65535;";
      }},
-    {"WideSurrogatePairIsOneQuestionMark", "\xFF\xFE\xFF\x04"s + units({'a', 0xD83D, 0xDE00, 'b'}) + zeros(43),
+    {"WideSurrogatePairIsOneReference", "\xFF\xFE\xFF\x04"s + units({'a', 0xD83D, 0xDE00, 'b'}) + zeros(43),
      [](SiteProfile& p) {
          allEmpty(p);
-         p.pageTitle = "a?b";
+         p.pageTitle = "a&#128512;b";
      }},
     {"WideLoneSurrogatesAreQuestionMarks",
      "\xFF\xFE\xFF\x06"s + units({0xDC00, 'a', 0xD800, 'b', 0xD800, 0xD800}) + zeros(43),
@@ -294,12 +311,13 @@ const ReadCase kReads[] = {
          allEmpty(p);
          p.pageTitle = "?a?b??";
      }},
-    // The reader converts 2048 units at a time: a pair split across two of them is still one '?'.
+    // The reader converts 2048 units at a time: a pair split across two of them is still one
+    // reference.
     {"WideSurrogatePairAcrossTheReadersChunks",
      zeros(43) + "\xFF\xFE\xFF\xFF\x02\x08"s + repeatedUnit('a', 2047) + units({0xD83D, 0xDE00, 'b'}),
      [](SiteProfile& p) {
          allEmpty(p);
-         p.siteUrl = std::string(2047, 'a') + "?b";
+         p.siteUrl = std::string(2047, 'a') + "&#128512;b";
      }},
     {"WideLoneHighSurrogateEndingAChunk",
      zeros(43) + "\xFF\xFE\xFF\xFF\x01\x08"s + repeatedUnit('a', 2047) + units({0xD83D, 'b'}),

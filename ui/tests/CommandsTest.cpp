@@ -11,16 +11,25 @@
 #include "ui/PartnerHost.h"
 #include "ui/PitchDlg.h"
 
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace velmora;
 using uitest::NextModal;
@@ -34,6 +43,17 @@ std::string profileBytes(const std::vector<std::string>& texts)
     for (const std::string& text : texts)
         bytes += encodeLengthPrefix(text.size()) + text;
     return bytes;
+}
+
+// Types `text` as a keyboard does, one key per character (an emoji is one key with two UTF-16
+// units), also where QTest::keyClicks knows no key for the character.
+void typeText(QWidget* widget, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
+        i += length - 1;
+    }
 }
 
 QString labelsOf(const QDialog& dialog)
@@ -413,6 +433,126 @@ private slots:
         wizard.click(ui::id::loadProfile);
         QVERIFY(platform::shownMessages().empty());
         QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
+    }
+
+    // Cyrillic, Greek, CJK and an emoji typed into the boxes reach the page as references, and a
+    // profile saved and loaded again shows them as typed.
+    void charactersBeyondTheCodePageReachThePageAndRoundTripAProfile()
+    {
+        Wizard wizard;
+        wizard.clickTab(3);
+        const QString title = QString::fromUtf8("\u041F\u0440\u0438\u0432\u0435\u0442 \U0001F600");
+        auto* titleBox = wizard.control<QLineEdit>(ui::id::pageTitle);
+        typeText(titleBox, title);
+        auto* body = wizard.control<QPlainTextEdit>(ui::id::homeBody);
+        typeText(body, QString::fromUtf8("\u03A9mega"));
+        QTest::keyClick(body, Qt::Key_Return);
+        typeText(body, QString::fromUtf8("\u4E2D caf\u00E9"));
+        QCOMPARE(titleBox->text(), title);
+
+        NextModal congratulations([](QDialog& dialog) { dialog.reject(); });
+        wizard.click(ui::id::create);
+        QVERIFY(congratulations.ran());
+        const std::string index = test::readFile(wizard.folder() / "index.html");
+        QVERIFY2(index.find("<title>&#1055;&#1088;&#1080;&#1074;&#1077;&#1090; &#128512;</title>\r\n") !=
+                     std::string::npos, index.c_str());
+        QVERIFY2(index.find("&#937;mega<br></p>\r\n\r\n&#20013; caf\xE9</font></p>") != std::string::npos, index.c_str());
+        QVERIFY(index.find('?') == std::string::npos);
+
+        const auto file = wizard.folder() / "wide.dat";
+        platform::setNextFileAnswer(file);
+        wizard.click(ui::id::saveProfile);
+        QVERIFY(test::readFile(file).starts_with("\xFF\xFE\xFF"));  // the title in the 2-byte form
+        wizard.setText(ui::id::pageTitle, "");
+        wizard.setText(ui::id::homeBody, "");
+        platform::setNextFileAnswer(file);
+        wizard.click(ui::id::loadProfile);
+        QVERIFY(platform::shownMessages().empty());
+        QCOMPARE(titleBox->text(), title);
+        QCOMPARE(body->toPlainText(), QString::fromUtf8("\u03A9mega\n\u4E2D caf\u00E9"));
+    }
+
+    // A pipe is refused with a stop box naming it, without waiting for a writer; a watchdog
+    // thread opens the pipe's other end should the load block, so the test cannot hang.
+    void loadOfAPipeIsRefusedWithoutWaiting()
+    {
+        Wizard wizard;
+        wizard.setText(ui::id::pageTitle, "typed title");
+        const auto pipe = wizard.folder() / "pipe.dat";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        std::atomic<bool> returned{false};
+        std::atomic<bool> released{false};
+        std::thread watchdog([&] {
+            for (int tries = 0; tries < 100 && !returned; ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!returned) {
+                released = true;
+                const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        });
+        platform::setNextFileAnswer(pipe);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::loadProfile);
+        returned = true;
+        watchdog.join();
+        QVERIFY2(!released, "the load waited for a writer");
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
+        QCOMPARE(platform::shownMessages()[0].text,
+                 "Cannot open " + pipe.string() + ": it is not a regular file (a pipe or a device), so it cannot be a profile");
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
+    }
+
+    // A one-line box keeps 32767 characters: a load says which boxes show only the start of
+    // their text; the multi-line boxes take any length.
+    void loadSaysWhichOneLineBoxesCannotHoldTheirText()
+    {
+        Wizard wizard;
+        SiteProfile loaded;
+        loaded.companyName = std::string(40000, 'c');
+        loaded.faqQuestions[0] = std::string(32767, 'q');  // just fits
+        loaded.faqQuestions[1] = std::string(32768, 'r');
+        loaded.homeBody = std::string(100000, 'b');
+        const auto file = wizard.folder() / "long.dat";
+        saveProfile(loaded, file);
+        platform::setNextFileAnswer(file);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::loadProfile);
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Warning);
+        QCOMPARE(platform::shownMessages()[0].text,
+                 std::string("These boxes hold at most 32767 characters and show only the start of what was "
+                             "loaded; only what they show is kept:\n"
+                             "\n\"Company Name\" on the Home page: 40000 characters"
+                             "\n\"FAQ 2\" on the FAQ page: 32768 characters"));
+        QCOMPARE(wizard.text(ui::id::companyName), std::string(32767, 'c'));
+        QCOMPARE(wizard.text(ui::id::faqQuestion1), loaded.faqQuestions[0]);
+        QCOMPARE(wizard.text(ui::id::homeBody), loaded.homeBody);
+        QCOMPARE(wizard.profile.companyName, loaded.companyName);
+    }
+
+    void pasteCutByAOneLineBoxIsTold()
+    {
+        Wizard wizard;
+        wizard.clickTab(9);
+        auto* price = wizard.control<QLineEdit>(ui::id::price);
+        price->setFocus();
+        QApplication::clipboard()->setText(QString(40000, u'9'));
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(price->text().size(), 32767);
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].text,
+                 std::string("The box \"Price (in $)\" on the Order page holds at most 32767 characters: the rest "
+                             "of what was typed or pasted was left out."));
+        // A paste that fits says nothing.
+        price->clear();
+        QApplication::clipboard()->setText("9.95");
+        QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(price->text(), QStringLiteral("9.95"));
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
     }
 
     void loadStartsInTheOutputFolderAndCancelChangesNothing()

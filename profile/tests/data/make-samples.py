@@ -50,7 +50,7 @@ SAMPLE = {
 WIDE = {
     # e-acute and the euro sign are in Windows-1252; U+0100 is not.
     "companyName": utf16("Caf\u00e9 \u20ac \u0100"),
-    # a surrogate pair (one '?'), a lone low surrogate ('?'), a lone high one at the end ('?')
+    # a surrogate pair (one reference), a lone low surrogate ('?'), a lone high one at the end ('?')
     "homeBody": utf16("A\r\nB ") + [0xD83D, 0xDE00, 0x20, 0xDC00, 0x20, 0xD800],
     "testimonials[0]": utf16("w" * 300),  # 16-bit second prefix
 }
