@@ -49,4 +49,14 @@ std::string toCp1252(const QString& text)
     return result;
 }
 
+bool fitsCp1252(const QString& text)
+{
+    for (const QChar c : text) {
+        // A surrogate half belongs to a character beyond U+FFFF, which the code page never holds.
+        if (c.isSurrogate() || !cp1252::fromUnicode(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace velmora::platform

@@ -17,4 +17,9 @@ QString fromCp1252(std::string_view text);
 // ("&#1055;"; one reference for a character written as a surrogate pair).
 std::string toCp1252(const QString& text);
 
+// Whether every character of `text` has a Windows-1252 byte, so toCp1252 writes no reference.
+// For texts that go to a server as they are (an FTP user name, say), where a reference would be
+// taken literally.
+bool fitsCp1252(const QString& text);
+
 } // namespace velmora::platform

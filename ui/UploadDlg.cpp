@@ -4,10 +4,16 @@
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
 #include "platform/DialogBuilder.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "publish/UploadSite.h"
 #include "ui/PublishDialogView.h"
 
 #include <QLineEdit>
+
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -40,6 +46,15 @@ constexpr platform::DialogTemplate uploadTemplate{132, "Upload Gateway", 238, 17
 constexpr int kTabOrder[] = {uploadId::upload,   uploadId::cancel,    uploadId::server,         uploadId::user,
                              uploadId::password, uploadId::directory, uploadId::hostingCustomer};
 
+// The boxes whose texts reach the server unchanged, and how a message names them.
+constexpr std::pair<int, std::string_view> kSentAsTyped[] = {{uploadId::server, "The server address"},
+                                                             {uploadId::user, "The user name"},
+                                                             {uploadId::password, "The password"},
+                                                             {uploadId::directory, "The destination directory"}};
+constexpr std::string_view kCannotSendEnd =
+    " holds a character that cannot be sent to the server (only the letters of Western European "
+    "languages can be used there).  Nothing was sent.";
+
 } // namespace
 
 const platform::DialogTemplate& uploadGatewayTemplate()
@@ -61,6 +76,15 @@ CUploadDlg::CUploadDlg(QWidget* parent) : QDialog(parent), folder_(OutputDir::st
 
 void CUploadDlg::OnOK()
 {
+    // These go to the server as they stand, so a character Windows-1252 lacks cannot be written
+    // as the reference the pages take: say so before anything connects.
+    for (const auto& [id, what] : kSentAsTyped) {
+        if (!platform::fitsCp1252(platform::control<QLineEdit>(*this, id)->text())) {
+            platform::showMessage(this, std::string(what) + std::string(kCannotSendEnd),
+                                  std::string(kUploadErrorCaption), platform::MessageIcon::None);
+            return;
+        }
+    }
     UploadForm form;
     form.server = platform::controlText(*this, uploadId::server);
     form.user = platform::controlText(*this, uploadId::user);

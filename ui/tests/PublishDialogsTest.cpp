@@ -334,6 +334,25 @@ private slots:
         QCOMPARE(testkit::readFile(rig.server.root() / "www" / "index.html"), std::string("index.html"));
     }
 
+    // A user name the code page cannot hold would reach the server as "&#1048;...": refused
+    // before anything connects, naming the box; the boxes keep what was typed.
+    void aCharacterTheServerCannotBeSentIsRefusedBeforeConnecting()
+    {
+        UploadRig rig;
+        auto* user = control<QLineEdit>(rig.dialog, uploadId::user);
+        const QString typed = QString::fromUtf8("\u0418\u0432\u0430\u043D");
+        user->setText(typed);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::mouseClick(control<QPushButton>(rig.dialog, uploadId::upload), Qt::LeftButton);
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].caption, std::string("ERROR!"));
+        const std::string& text = platform::shownMessages()[0].text;
+        QVERIFY2(text.rfind("The user name holds a character that cannot be sent", 0) == 0, text.c_str());
+        QVERIFY(!fs::exists(rig.server.root() / "www" / "index.html"));
+        QCOMPARE(user->text(), typed);
+        QCOMPARE(control<QProgressBar>(rig.dialog, uploadId::progress)->value(), 0);
+    }
+
     void aWrongPasswordShowsTheCongestionBoxAndLeavesTheBar()
     {
         UploadRig rig;
