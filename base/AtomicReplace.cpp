@@ -42,7 +42,8 @@ std::filesystem::path followLinks(std::filesystem::path path)
 std::filesystem::path temporaryName(const std::filesystem::path& target)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string suffix = std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::string suffix =
+        std::string(kTemporaryMark) + std::to_string(::getpid()) + "-" + std::to_string(counter++);
     // Shortened so that a name near the length limit still leaves room for the suffix.
     return target.parent_path() / ("." + target.filename().string().substr(0, 200) + suffix);
 }

@@ -60,7 +60,12 @@ void BM_UploadExampleSite(benchmark::State& state)
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadExampleSite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadExampleSite)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same 15 files, one `curl -T` (active mode) per file.
 void BM_UploadCurlPerFile(benchmark::State& state)
@@ -70,17 +75,22 @@ void BM_UploadCurlPerFile(benchmark::State& state)
     for (auto _ : state) {
         for (const velmora::UploadEntry& entry : velmora::uploadList) {
             const std::string remote = "www" + std::string(entry.remoteSuffix);
-            const auto run = velmora::testkit::runProgram(
-                {"/usr/bin/curl", "-sS", "--ftp-port", "-", "-u", login, "-T", (bench.site.path() / entry.local).string(),
-                 bench.url(remote)},
-                bench.site.path());
+            const auto run =
+                velmora::testkit::runProgram({"/usr/bin/curl", "-sS", "--ftp-port", "-", "-u", login, "-T",
+                                              (bench.site.path() / entry.local).string(), bench.url(remote)},
+                                             bench.site.path());
             if (run.exitCode != 0)
                 state.SkipWithError(("curl failed: " + run.err).c_str());
         }
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadCurlPerFile)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadCurlPerFile)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The whole folder by `lftp -e "mirror -R"` (active mode), into a fresh remote folder each
 // time so that every file is sent.
@@ -98,16 +108,21 @@ void BM_UploadLftpMirror(benchmark::State& state)
         state.PauseTiming();
         fs::remove_all(mirror);
         state.ResumeTiming();
-        const auto run = velmora::testkit::runProgram(
-            {"/usr/bin/lftp", "-u", std::string(kUser) + "," + kPassword, "-p", std::to_string(bench.server.port()),
-             "-e", script, "127.0.0.1"},
-            bench.site.path());
+        const auto run =
+            velmora::testkit::runProgram({"/usr/bin/lftp", "-u", std::string(kUser) + "," + kPassword, "-p",
+                                          std::to_string(bench.server.port()), "-e", script, "127.0.0.1"},
+                                         bench.site.path());
         if (run.exitCode != 0)
             state.SkipWithError(("lftp failed: " + run.err).c_str());
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadLftpMirror)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadLftpMirror)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // One submission, 17 posts, against a web server that answers every post at once.
 void BM_PromotionRun(benchmark::State& state)
@@ -124,8 +139,8 @@ void BM_PromotionRun(benchmark::State& state)
         velmora::ProgressBar bar;
         velmora::promoteSite(form, bar, velmora::PublishView{}, steps);
     }
-    state.counters["posts"] = benchmark::Counter(17.0 * static_cast<double>(state.iterations()),
-                                                 benchmark::Counter::kIsRate);
+    state.counters["posts"] =
+        benchmark::Counter(17.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PromotionRun)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -62,7 +62,12 @@ void BM_UploadExampleSiteSftp(benchmark::State& state)
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadExampleSiteSftp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadExampleSiteSftp)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The whole folder by `lftp -e "mirror -R"` over SFTP (lftp runs OpenSSH's ssh), into a fresh
 // remote folder each time so that every file is sent.
@@ -76,21 +81,27 @@ void BM_UploadLftpMirrorSftp(benchmark::State& state)
     const fs::path mirror = bench.server.root() / "mirror";
     const std::string script =
         "set sftp:connect-program 'ssh -a -x -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null'; "
-        "set net:max-retries 1; mirror -R --no-perms " + bench.site.path().string() + " /mirror; quit";
+        "set net:max-retries 1; mirror -R --no-perms " +
+        bench.site.path().string() + " /mirror; quit";
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(mirror);
         state.ResumeTiming();
-        const auto run = velmora::testkit::runProgram(
-            {"/usr/bin/lftp", "-u", std::string(kUser) + "," + kPassword, "-p", std::to_string(bench.server.port()),
-             "-e", script, "sftp://127.0.0.1"},
-            bench.site.path());
+        const auto run =
+            velmora::testkit::runProgram({"/usr/bin/lftp", "-u", std::string(kUser) + "," + kPassword, "-p",
+                                          std::to_string(bench.server.port()), "-e", script, "sftp://127.0.0.1"},
+                                         bench.site.path());
         if (run.exitCode != 0)
             state.SkipWithError(("lftp failed: " + run.err).c_str());
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadLftpMirrorSftp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadLftpMirrorSftp)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The example site and an FTPS server that anonymous logins reach over TLS only, its CA trusted
 // through VELMORA_CA_FILE; made once.
@@ -132,7 +143,12 @@ void BM_UploadExampleSiteFtps(benchmark::State& state)
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadExampleSiteFtps)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadExampleSiteFtps)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // The same folder by `lftp mirror -R` over explicit FTPS (AUTH TLS, protected data, the same
 // CA; the certificate names ftps.example.test, lftp connects to 127.0.0.1), into a fresh folder
@@ -165,7 +181,12 @@ void BM_UploadLftpMirrorFtps(benchmark::State& state)
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadLftpMirrorFtps)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadLftpMirrorFtps)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 

@@ -146,7 +146,8 @@ Options parse(const std::vector<std::string>& args)
     }
     if (options.upload && (!options.user || !options.dir))
         throw UsageError{"--upload needs --user and --dir"};
-    if (!options.upload && (options.user || options.dir || options.hostingClient || options.from || options.passwordFile))
+    if (!options.upload &&
+        (options.user || options.dir || options.hostingClient || options.from || options.passwordFile))
         throw UsageError{"--user, --dir, --hosting-client, --from and --password-file go with --upload"};
     if (options.trustHostKey && !options.upload)
         throw UsageError{"--trust-host-key goes with --upload"};
@@ -254,8 +255,8 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
             return 2;
         }
     }
-    const std::filesystem::path outputFolder = options.out ? std::filesystem::path(*options.out)
-                                                           : OutputDir::standardFolder();
+    const std::filesystem::path outputFolder =
+        options.out ? std::filesystem::path(*options.out) : OutputDir::standardFolder();
     const std::filesystem::path uploadFolder = options.from ? std::filesystem::path(*options.from) : outputFolder;
     std::optional<UploadForm> upload;
     if (options.upload) {
@@ -269,7 +270,6 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
             return 2;
         }
     }
-
 
     SiteProfile profile;
     // A relative picturePath of the state file names a picture beside it, wherever the command

@@ -29,10 +29,7 @@ constexpr std::size_t kMaxFormBytes = 1u << 20;
 constexpr std::size_t kMaxPasswordFileBytes = 64u << 10;
 
 // A text from the command line, the environment or a form file in the record's code page.
-std::optional<std::string> toCodePage(const std::string& utf8)
-{
-    return cp1252::fromUtf8(utf8);
-}
+std::optional<std::string> toCodePage(const std::string& utf8) { return cp1252::fromUtf8(utf8); }
 
 // A Windows-1252 text for the terminal: UTF-8, one line break per CR LF.
 std::string forTerminal(std::string_view text)
@@ -204,13 +201,18 @@ PromotionForm readPromotionForm(const std::filesystem::path& file)
 
     PromotionForm form = initialPromotionForm();
     const std::pair<const char*, std::string*> keys[] = {
-        {"formName", &form.formName},         {"formEmail", &form.formEmail},
-        {"formUrl", &form.formUrl},           {"formTitle", &form.formTitle},
-        {"formDescription", &form.formDescription}, {"formKeyword1", &form.formKeyword1},
-        {"formKeyword2", &form.formKeyword2}, {"formKeyword3", &form.formKeyword3},
+        {"formName", &form.formName},
+        {"formEmail", &form.formEmail},
+        {"formUrl", &form.formUrl},
+        {"formTitle", &form.formTitle},
+        {"formDescription", &form.formDescription},
+        {"formKeyword1", &form.formKeyword1},
+        {"formKeyword2", &form.formKeyword2},
+        {"formKeyword3", &form.formKeyword3},
     };
     for (const auto& [key, value] : json.items()) {
-        const auto known = std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return key == k.first; });
+        const auto known =
+            std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return key == k.first; });
         if (known == std::end(keys))
             throw std::invalid_argument(file.string() + ": unknown key \"" + key + "\"");
         if (!value.is_string())
@@ -249,8 +251,10 @@ int runPromote(const PromotionForm& form, const std::filesystem::path& workFolde
         return 1;
     }
     const auto& outcomes = report.outcomes;
-    if (!outcomes.empty() && std::none_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.success; })) {
-        const bool noneAsked = std::all_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.standIn; });
+    if (!outcomes.empty() &&
+        std::none_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.success; })) {
+        const bool noneAsked =
+            std::all_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.standIn; });
         err << "velmora-build: "
             << (noneAsked ? "nothing was sent: every service is a stand-in (--connect-to says where a real one is)"
                           : "no service took the submission")

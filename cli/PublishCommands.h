@@ -13,11 +13,11 @@
 namespace velmora {
 
 struct UploadCommand {
-    std::string server;        // as typed on the command line (UTF-8)
+    std::string server; // as typed on the command line (UTF-8)
     std::string user;
     std::string destination;
     bool hostingClient = false;
-    std::optional<std::string> passwordFile;  // --password-file
+    std::optional<std::string> passwordFile; // --password-file
 };
 
 // The password for an upload: the first line of the password file (which must be a plain file

@@ -55,7 +55,7 @@ void writeFeaturesPage(PageWriter& w, const PageContext& context)
         w.writeLine("</li>");
     }
     w.writeLine("</ul><p align=left><strong><font face=Arial><br>\n"
-                  "<big>Special Offer</big></font></strong></p>");
+                "<big>Special Offer</big></font></strong></p>");
     w.write("<p align=left>");
     writeStyleOpen(w, p.featuresStyle);
     w.write("><small>").write(p.specialOffer).write("</small></font></p>").endLine();

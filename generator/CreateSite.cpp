@@ -17,18 +17,30 @@ struct PictureCopy {
 
 // The navigation pictures of each set, in copy order, with the names the pages use for them.
 const PictureCopy kSetA[] = {
-    {"order.gif", "order.gif"},       {"company.gif", "company.gif"}, {"faq.gif", "faq.gif"},
-    {"features.gif", "features.gif"}, {"home.gif", "home.gif"},       {"ordernow.gif", "ordernow.gif"},
+    {"order.gif", "order.gif"},
+    {"company.gif", "company.gif"},
+    {"faq.gif", "faq.gif"},
+    {"features.gif", "features.gif"},
+    {"home.gif", "home.gif"},
+    {"ordernow.gif", "ordernow.gif"},
     {"testimonials.gif", "testimonials.gif"},
 };
 const PictureCopy kSetB[] = {
-    {"faq2.gif", "faq.gif"},           {"home2.gif", "home.gif"},   {"features2.gif", "features.gif"},
-    {"about2.gif", "about.gif"},       {"ordernow2.gif", "ordernow.gif"}, {"order2.gif", "order.gif"},
+    {"faq2.gif", "faq.gif"},
+    {"home2.gif", "home.gif"},
+    {"features2.gif", "features.gif"},
+    {"about2.gif", "about.gif"},
+    {"ordernow2.gif", "ordernow.gif"},
+    {"order2.gif", "order.gif"},
     {"testimonials2.gif", "testimonials.gif"},
 };
 const PictureCopy kSetC[] = {
-    {"faq3.gif", "faq.gif"},           {"home3.gif", "home.gif"},   {"features3.gif", "features.gif"},
-    {"about3.gif", "about.gif"},       {"order3.gif", "order.gif"}, {"ordernow3.gif", "ordernow.gif"},
+    {"faq3.gif", "faq.gif"},
+    {"home3.gif", "home.gif"},
+    {"features3.gif", "features.gif"},
+    {"about3.gif", "about.gif"},
+    {"order3.gif", "order.gif"},
+    {"ordernow3.gif", "ordernow.gif"},
     {"testimonials3.gif", "testimonials.gif"},
 };
 // A template of set B or C names its About button "about.gif"; when set A's pictures are
@@ -38,10 +50,14 @@ const PictureCopy kSetAAboutForTemplate = {"company.gif", "about.gif"};
 std::span<const PictureCopy> picturesOf(char set)
 {
     switch (set) {
-    case 'A': return kSetA;
-    case 'B': return kSetB;
-    case 'C': return kSetC;
-    default: return {};
+    case 'A':
+        return kSetA;
+    case 'B':
+        return kSetB;
+    case 'C':
+        return kSetC;
+    default:
+        return {};
     }
 }
 
@@ -57,8 +73,8 @@ std::string lookupWarning(const ProbeResult& lookup)
 {
     if (lookup.found())
         return {};
-    return "The secure server could not be found: " + lookup.problem + ". The order pages name " +
-           lookup.secureHost + ", where orders cannot arrive.";
+    return "The secure server could not be found: " + lookup.problem + ". The order pages name " + lookup.secureHost +
+           ", where orders cannot arrive.";
 }
 
 } // namespace

@@ -30,10 +30,14 @@ constexpr const char* kProductTableOpen = "<div align=left><table border=2 cellp
 const char* orderNowSize(char templateChoice)
 {
     switch (templateChoice) {
-    case 'A': return "WIDTH=85 HEIGHT=24";
-    case 'B': return "WIDTH=101 HEIGHT=30";
-    case 'C': return "WIDTH=86 HEIGHT=20";
-    default: return nullptr;
+    case 'A':
+        return "WIDTH=85 HEIGHT=24";
+    case 'B':
+        return "WIDTH=101 HEIGHT=30";
+    case 'C':
+        return "WIDTH=86 HEIGHT=20";
+    default:
+        return nullptr;
     }
 }
 
@@ -52,27 +56,39 @@ constexpr const char* kFormFields =
     "<input type=HIDDEN name=Size       value= >\n"
     "<input type=HIDDEN name=Weight     value= >\n"
     "<br>\n"
-    "<tr><td align=right><small><font face=Arial>Name:</font></small></td><td><input type=text name=Name size=25></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>Address:</font></small></td><td><input type=text name=Addr size=25></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>City:</font></small></td><td><input type=text name=City size=25></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>State (2 digit code if US):</font></small></td><td><input type=text name=State size=3></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>Zip Code:</font></small></td><td><input type=text name=Zip size=13></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>Country:</font></small></td><td><input type=text name=Country size=13></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>Phone Number:</font></small></td><td><input type=text name=Phone size=25></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>E-Mail Address:</font></small></td><td><input type=text name=Address2 size=25></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>Name:</font></small></td><td><input type=text name=Name "
+    "size=25></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>Address:</font></small></td><td><input type=text name=Addr "
+    "size=25></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>City:</font></small></td><td><input type=text name=City "
+    "size=25></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>State (2 digit code if US):</font></small></td><td><input type=text "
+    "name=State size=3></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>Zip Code:</font></small></td><td><input type=text name=Zip "
+    "size=13></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>Country:</font></small></td><td><input type=text name=Country "
+    "size=13></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>Phone Number:</font></small></td><td><input type=text name=Phone "
+    "size=25></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>E-Mail Address:</font></small></td><td><input type=text name=Address2 "
+    "size=25></td></tr>\n"
     "<tr>\n"
-    "<th><small><font face=Arial>Payment Method:</font></small></th><td><input type=radio name=Payment value=check><small><font face=Arial> Check or money order\n"
+    "<th><small><font face=Arial>Payment Method:</font></small></th><td><input type=radio name=Payment "
+    "value=check><small><font face=Arial> Check or money order\n"
     "<input type=radio name=Payment value=visa> VISA<br>\n"
     "<input type=radio name=Payment value=mc> MasterCard\n"
     "<input type=radio name=Payment value=amex> Amex</font</small></td>\n"
     "</tr>\n"
     "<tr><th colspan=2><small><font face=Arial>Fill in information below:</small</font></th></tr>\n"
-    "<tr><td align=right><small><font face=Arial>Card #:</small></font></td><td><input type=text SIZE=37 name=cardno></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>Exp. Date:</small></font></td><td><input type=text SIZE=37 name=expdate></td></tr>\n"
-    "<tr><td align=right><small><font face=Arial>Name-As on Card:</small></font></td><td><input type=text SIZE=37 name=cardname></td></tr>";
+    "<tr><td align=right><small><font face=Arial>Card #:</small></font></td><td><input type=text SIZE=37 "
+    "name=cardno></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>Exp. Date:</small></font></td><td><input type=text SIZE=37 "
+    "name=expdate></td></tr>\n"
+    "<tr><td align=right><small><font face=Arial>Name-As on Card:</small></font></td><td><input type=text SIZE=37 "
+    "name=cardname></td></tr>";
 
-constexpr const char* kMailCheckLead =
-    "<tr><th align=center><small><font face=Arial>To mail check or<br>money order,<br>send to--&gt;</font></small></th>";
+constexpr const char* kMailCheckLead = "<tr><th align=center><small><font face=Arial>To mail check or<br>money "
+                                       "order,<br>send to--&gt;</font></small></th>";
 
 constexpr const char* kFormBottom = "</td>\n"
                                     "</tr>\n"
@@ -124,8 +140,8 @@ void writeOrderTop(PageWriter& w, const PageContext& context, bool secure)
     w.write("<body topmargin=0 leftmargin=0 bgcolor=").write(style.pageColor);
     w.write(secure ? " marginheight=0 marginwidth=0>" : ">").endLine();
     w.writeLine("<div align=left>\n"
-                  "<table border=0 cellpadding=0 cellspacing=0 width=550 marginheight=0 marginwidth=0>\n"
-                  "<tr>");
+                "<table border=0 cellpadding=0 cellspacing=0 width=550 marginheight=0 marginwidth=0>\n"
+                "<tr>");
     w.write(barCellWidth).write(style.barColor).write(">&nbsp; <p>&nbsp;</td>").endLine();
     w.write("<td width=421>&nbsp;<div align=center><center><table border=2 cellpadding=2 bordercolor=");
     w.write(style.barColor).write(">");

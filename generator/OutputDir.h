@@ -14,8 +14,7 @@ int makeFolder(const std::filesystem::path& folder);
 
 // The page files, in the order CREATE opens them.
 inline constexpr std::array<const char*, 7> kPageFiles = {
-    "index.html", "testimonials.html", "freq.html", "features.html",
-    "about.html", "order.html",        "saleslip.html",
+    "index.html", "testimonials.html", "freq.html", "features.html", "about.html", "order.html", "saleslip.html",
 };
 
 // Where the program's navigation pictures are installed: share/velmora/images beside the

@@ -33,8 +33,7 @@ const FrameVariant& variant(FramedPage page)
         {"<html>\n<head>", "<title>Frequently Asked Questions</title>", false, "", false,
          "</table></center></div></td>", true, "<br></font>", 7},
         // Features
-        {"<html>\n<head>", "<title>Features</title>", true, "", false, "</table></center></div></td>", true, "<br>",
-         9},
+        {"<html>\n<head>", "<title>Features</title>", true, "", false, "</table></center></div></td>", true, "<br>", 9},
         // About
         {"<html>\n<head>", "<title>About the Company</title>", false, "", false, "</table>\n</center></div></td>",
          false, "<br></font>", 9},
@@ -74,9 +73,12 @@ const NavEntry kNavEntries[] = {
 const char* pictureSize(char navKind)
 {
     switch (navKind) {
-    case 'A': return "WIDTH=95 HEIGHT=27";
-    case 'B': return "WIDTH=101 HEIGHT=30";
-    default: return "WIDTH=82 HEIGHT=23";
+    case 'A':
+        return "WIDTH=95 HEIGHT=27";
+    case 'B':
+        return "WIDTH=101 HEIGHT=30";
+    default:
+        return "WIDTH=82 HEIGHT=23";
     }
 }
 
@@ -202,22 +204,26 @@ void writePageTop(PageWriter& w, FramedPage page, const PageContext& context)
     if (!v.bodyAndDivJoined)
         w.endLine();
     w.writeLine("<div align=left>\n"
-                  "<table border=0 cellpadding=0 cellspacing=0 width=550 marginheight=0 marginwidth=0>");
+                "<table border=0 cellpadding=0 cellspacing=0 width=550 marginheight=0 marginwidth=0>");
     w.write(v.rowIndent).write("<tr>").endLine();
-    w.write(v.rowIndent).write("<td width=129 bgcolor=").write(style.barColor).write(">&nbsp; <p>&nbsp;</td>").endLine();
+    w.write(v.rowIndent)
+        .write("<td width=129 bgcolor=")
+        .write(style.barColor)
+        .write(">&nbsp; <p>&nbsp;</td>")
+        .endLine();
     w.write("<td width=421 bgcolor=").write(style.pageColor);
     w.write(">&nbsp;<div align=center><center><table border=2 cellpadding=2 bordercolor=");
     w.write(v.fixedBannerBorder ? "#5577AA " : style.barColor).write(">").endLine();
     w.writeLine("<tr>");
     writeBannerHeading(w, context);
     w.writeLine("</font></big></big></strong></td>\n"
-                  "</tr>");
+                "</tr>");
     w.writeLine(v.bannerClose);
     w.writeLine("</tr>\n"
-                  "</table>\n"
-                  "</div><div align=left>\n"
-                  "<table border=0 cellpadding=0 cellspacing=0 width=550>\n"
-                  "<tr>");
+                "</table>\n"
+                "</div><div align=left>\n"
+                "<table border=0 cellpadding=0 cellspacing=0 width=550>\n"
+                "<tr>");
     w.write(v.rowIndent).write("<td width=129 bgcolor=").write(style.barColor);
     w.write(" valign=top><p align=center><br>").endLine();
     writeNavigation(w, context, OrderLink::ByHosting);

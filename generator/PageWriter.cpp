@@ -11,15 +11,9 @@ PageWriter::PageWriter(const std::filesystem::path& path)
         noteFailure(file_->error());
 }
 
-PageWriter::PageWriter(std::string& buffer)
-    : buffer_(&buffer)
-{
-}
+PageWriter::PageWriter(std::string& buffer) : buffer_(&buffer) {}
 
-PageWriter::~PageWriter()
-{
-    commit();
-}
+PageWriter::~PageWriter() { commit(); }
 
 void PageWriter::noteFailure(int errorNumber)
 {
@@ -45,15 +39,9 @@ PageWriter& PageWriter::write(std::string_view text)
     return *this;
 }
 
-PageWriter& PageWriter::put(char c)
-{
-    return write(std::string_view(&c, 1));
-}
+PageWriter& PageWriter::put(char c) { return write(std::string_view(&c, 1)); }
 
-void PageWriter::endLine()
-{
-    appendBytes("\r\n");
-}
+void PageWriter::endLine() { appendBytes("\r\n"); }
 
 void PageWriter::writeLine(std::string_view text)
 {

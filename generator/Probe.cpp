@@ -124,7 +124,8 @@ NoteReading readSecureNote(std::string_view text)
         const std::string_view name = reader.throughDot();
         // Only one plain label of a host name reaches the pages' markup.
         const std::string_view label = name.substr(0, name.empty() ? 0 : name.size() - 1);
-        if (label.empty() || label.size() > kMaxLabel || !std::all_of(label.begin(), label.end(), chars::isHostLabelChar))
+        if (label.empty() || label.size() > kMaxLabel ||
+            !std::all_of(label.begin(), label.end(), chars::isHostLabelChar))
             return {NoteReading::Outcome::RefusedName, alone};
         return {NoteReading::Outcome::Found, std::string(name) + alone};
     }
@@ -143,14 +144,16 @@ ProbeResult probe(const std::string& siteHost, const std::filesystem::path& work
             failure = fetchInto(out, siteHost, network);
         out.commit();
         if (out.failed()) {
-            result.problem = std::string("the working file ") + kWorkingFile + " could not be written (" + out.error() + ")";
+            result.problem =
+                std::string("the working file ") + kWorkingFile + " could not be written (" + out.error() + ")";
             return result;
         }
     }
 
     const FileContent stored = readWholeFile(workingFile);
     if (!stored.ok()) {
-        result.problem = std::string("the working file ") + kWorkingFile + " could not be read (" + stored.reason() + ")";
+        result.problem =
+            std::string("the working file ") + kWorkingFile + " could not be read (" + stored.reason() + ")";
         return result;
     }
     const NoteReading reading = readSecureNote(fromTextFile(stored.bytes));

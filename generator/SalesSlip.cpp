@@ -4,15 +4,16 @@ namespace velmora {
 namespace {
 
 // The "${...}" tokens are filled in by the partner's order script, never by us.
-constexpr const char* kSlipTop = "<HTML>\n"
-                                 "<HEAD>\n"
-                                 "<TITLE>Sales Slip</TITLE>\n"
-                                 "</HEAD>\n"
-                                 "<BODY BGCOLOR=#FFFFFF TEXT=#000000 LINK=#800000 VLINK=#0000A0 ALINK=#000000>\n"
-                                 "<p><br>\n"
-                                 "<p align=center><font size=+2>The following is your saleslip and a recap of your order.\n"
-                                 "</font></p>\n"
-                                 "<form method=post";
+constexpr const char* kSlipTop =
+    "<HTML>\n"
+    "<HEAD>\n"
+    "<TITLE>Sales Slip</TITLE>\n"
+    "</HEAD>\n"
+    "<BODY BGCOLOR=#FFFFFF TEXT=#000000 LINK=#800000 VLINK=#0000A0 ALINK=#000000>\n"
+    "<p><br>\n"
+    "<p align=center><font size=+2>The following is your saleslip and a recap of your order.\n"
+    "</font></p>\n"
+    "<form method=post";
 
 constexpr const char* kSlipRest =
     "<INPUT TYPE=HIDDEN NAME=Operation VALUE=saleslip>\n"

@@ -63,8 +63,8 @@ inline Character characterAt(std::string_view text, std::size_t pos)
 bool holdsCharactersBeyond(std::string_view text);
 
 struct DecodeError {
-    std::size_t offset;    // byte offset in the UTF-8 input
-    char32_t codePoint;    // the character that has no byte (0 for ill-formed UTF-8)
+    std::size_t offset; // byte offset in the UTF-8 input
+    char32_t codePoint; // the character that has no byte (0 for ill-formed UTF-8)
 };
 
 // UTF-8 to Windows-1252; fails on ill-formed UTF-8 or a character outside the code page.

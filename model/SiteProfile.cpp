@@ -16,10 +16,7 @@ ColorText ColorText::fromValue(std::uint32_t bgr)
     return ColorText(text);
 }
 
-ColorText ColorText::fromStored(std::string text)
-{
-    return ColorText(std::move(text));
-}
+ColorText ColorText::fromStored(std::string text) { return ColorText(std::move(text)); }
 
 bool ColorText::isStoredForm(const std::string& text)
 {

@@ -180,10 +180,7 @@ struct Reader {
     void operator()(ButtonSetTag) const { profile.buttonSet = readButtonSet(value, name); }
 };
 
-std::string letter(char c)
-{
-    return c ? std::string(1, c) : std::string();
-}
+std::string letter(char c) { return c ? std::string(1, c) : std::string(); }
 
 struct Writer {
     const SiteProfile& profile;

@@ -25,13 +25,25 @@ struct TextField {
 namespace detail {
 
 template <auto Member>
-std::string& textOf(SiteProfile& p) { return p.*Member; }
+std::string& textOf(SiteProfile& p)
+{
+    return p.*Member;
+}
 template <auto Member>
-const std::string& constTextOf(const SiteProfile& p) { return p.*Member; }
+const std::string& constTextOf(const SiteProfile& p)
+{
+    return p.*Member;
+}
 template <auto Member, std::size_t Index>
-std::string& entryOf(SiteProfile& p) { return (p.*Member)[Index]; }
+std::string& entryOf(SiteProfile& p)
+{
+    return (p.*Member)[Index];
+}
 template <auto Member, std::size_t Index>
-const std::string& constEntryOf(const SiteProfile& p) { return (p.*Member)[Index]; }
+const std::string& constEntryOf(const SiteProfile& p)
+{
+    return (p.*Member)[Index];
+}
 
 template <auto Member>
 constexpr TextField text(std::string_view name)

@@ -9,10 +9,7 @@
 
 namespace velmora::net {
 
-void fail(CURLcode code)
-{
-    throw CInternetException(static_cast<int>(code));
-}
+void fail(CURLcode code) { throw CInternetException(static_cast<int>(code)); }
 
 void failOption(CURLoption option, CURLcode code)
 {
@@ -60,20 +57,11 @@ std::size_t keepErrorReply(char* data, std::size_t size, std::size_t count, void
     return bytes;
 }
 
-std::string temporaryName(std::string_view remote)
-{
-    return std::string(remote) + ".velmora-part";
-}
+std::string temporaryName(std::string_view remote) { return std::string(remote) + ".velmora-part"; }
 
-bool hasControlCharacter(std::string_view text)
-{
-    return std::any_of(text.begin(), text.end(), chars::isControl);
-}
+bool hasControlCharacter(std::string_view text) { return std::any_of(text.begin(), text.end(), chars::isControl); }
 
-std::size_t discard(char*, std::size_t size, std::size_t count, void*)
-{
-    return size * count;
-}
+std::size_t discard(char*, std::size_t size, std::size_t count, void*) { return size * count; }
 
 int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {

@@ -27,10 +27,7 @@ std::string ftpUrlPath(std::string_view remote)
     return net::percentEncode(remote, net::isPathByte);
 }
 
-bool isTimeout(CURLcode result)
-{
-    return result == CURLE_OPERATION_TIMEDOUT;
-}
+bool isTimeout(CURLcode result) { return result == CURLE_OPERATION_TIMEDOUT; }
 
 // The server cannot make or was not let make the active-mode data connection: PORT/EPRT
 // refused, "425 Can't open data connection", or nothing within the wait. Over TLS also a data
@@ -40,8 +37,8 @@ bool activeModeFailed(CURLcode result, long reply, bool tls)
 {
     if (tls && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_SSL_CONNECT_ERROR))
         return true;
-    return result == CURLE_FTP_PORT_FAILED || result == CURLE_FTP_ACCEPT_FAILED ||
-           result == CURLE_FTP_ACCEPT_TIMEOUT || reply == 425;
+    return result == CURLE_FTP_PORT_FAILED || result == CURLE_FTP_ACCEPT_FAILED || result == CURLE_FTP_ACCEPT_TIMEOUT ||
+           reply == 425;
 }
 
 } // namespace
@@ -58,10 +55,7 @@ FtpConnection& FtpConnection::operator=(FtpConnection&& other) noexcept
     }
     return *this;
 }
-FtpConnection::~FtpConnection()
-{
-    CloseConnection();
-}
+FtpConnection::~FtpConnection() { CloseConnection(); }
 
 PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string_view remote)
 {
@@ -77,7 +71,8 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
 
     std::error_code error;
     if (!std::filesystem::is_regular_file(local, error))
-        return failed(Outcome::NoLocalFile, std::filesystem::exists(local, error) ? "it is not a file" : "there is no such file");
+        return failed(Outcome::NoLocalFile,
+                      std::filesystem::exists(local, error) ? "it is not a file" : "there is no such file");
     const auto size = std::filesystem::file_size(local, error);
     if (error)
         return failed(Outcome::LocalUnreadable, "it cannot be read: " + error.message());
@@ -198,10 +193,7 @@ PutResult FtpConnection::command(const std::vector<std::string>& lines, const st
     return refused;
 }
 
-bool FtpConnection::passive() const
-{
-    return handle_ && handle_->passive;
-}
+bool FtpConnection::passive() const { return handle_ && handle_->passive; }
 
 void FtpConnection::SetAbortCheck(std::function<bool()> abort)
 {

@@ -42,8 +42,11 @@ std::string fill(std::string_view text, std::string_view host, int port, const s
     const std::string name = knownHostName(host, port);
     const std::string shown = port == 22 ? std::string(host) : std::string(host) + ":" + std::to_string(port);
     const std::pair<std::string_view, std::string> fields[] = {
-        {"HOST", shown}, {"FINGERPRINT", fingerprint}, {"GIVEN", trust.trustedFingerprint},
-        {"FILE", trust.file.string()}, {"NAME", name},
+        {"HOST", shown},
+        {"FINGERPRINT", fingerprint},
+        {"GIVEN", trust.trustedFingerprint},
+        {"FILE", trust.file.string()},
+        {"NAME", name},
     };
     std::string out;
     for (std::size_t at = 0; at < text.size();) {
@@ -170,7 +173,8 @@ void rememberHostKey(const std::filesystem::path& file, std::string_view host, i
     const int writeError = errno;
     const bool closed = ::close(fd) == 0;
     if (written != static_cast<ssize_t>(line.size()) || !closed)
-        throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(written < 0 ? writeError : EIO));
+        throw std::runtime_error("cannot write " + file.string() + ": " +
+                                 std::strerror(written < 0 ? writeError : EIO));
 }
 
 HostKeyVerdict judgeHostKey(HostKeyMatch match, std::string_view host, int port, const std::string& fingerprint,

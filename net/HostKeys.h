@@ -47,8 +47,8 @@ enum class HostKeyMatch { Known, Unknown, Changed };
 
 struct HostKeyVerdict {
     bool accept = false;
-    bool remember = false;  // add the key to the known hosts file
-    std::string reason;     // why it was refused, for the user
+    bool remember = false; // add the key to the known hosts file
+    std::string reason;    // why it was refused, for the user
 };
 
 // Decides about the key with `fingerprint` that `host`:`port` offers.

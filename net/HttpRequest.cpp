@@ -24,7 +24,6 @@ struct RequestState {
     bool tooLong = false;
 };
 
-
 } // namespace net::detail
 
 using net::detail::Handle;
@@ -44,11 +43,7 @@ std::size_t collectReply(char* data, std::size_t size, std::size_t count, void* 
     return bytes;
 }
 
-bool isTokenChar(char c)
-{
-    return chars::isLetterOrDigit(c) ||
-           std::strchr("!#$%&'*+-.^_`|~", c) != nullptr;
-}
+bool isTokenChar(char c) { return chars::isLetterOrDigit(c) || std::strchr("!#$%&'*+-.^_`|~", c) != nullptr; }
 
 // A request target must not break the request line: no blanks, no control characters.
 bool isTargetChar(char c)
@@ -62,11 +57,10 @@ bool isTargetChar(char c)
 // target. '#' would start a fragment and a backslash may be rewritten.
 bool survivesUrlForm(std::string_view object)
 {
-    return !object.empty() && object.front() == '/' &&
-           std::all_of(object.begin(), object.end(), [](char c) {
-               const auto byte = static_cast<unsigned char>(c);
-               return byte > 0x20 && byte < 0x7F && c != '#' && c != '\\';
-           });
+    return !object.empty() && object.front() == '/' && std::all_of(object.begin(), object.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte > 0x20 && byte < 0x7F && c != '#' && c != '\\';
+    });
 }
 
 bool hasHeader(std::string_view headers, std::string_view name)
@@ -197,10 +191,7 @@ std::size_t HttpRequest::ReadReply(void* buffer, std::size_t count)
     return n;
 }
 
-void HttpRequest::CloseRequest() noexcept
-{
-    state_.reset();
-}
+void HttpRequest::CloseRequest() noexcept { state_.reset(); }
 
 // ---- HttpConnection ----------------------------------------------------------------------
 
@@ -214,10 +205,7 @@ HttpConnection& HttpConnection::operator=(HttpConnection&& other) noexcept
     }
     return *this;
 }
-HttpConnection::~HttpConnection()
-{
-    CloseConnection();
-}
+HttpConnection::~HttpConnection() { CloseConnection(); }
 
 HttpRequest HttpConnection::OpenRequest(std::string_view verb, std::string_view object)
 {

@@ -11,22 +11,17 @@ using net::detail::Handle;
 
 CInternetException::CInternetException(int code)
     : CInternetException(code, curl_easy_strerror(static_cast<CURLcode>(code)))
-{
-}
+{}
 
 CInternetException::CInternetException(int code, std::string description)
     : code_(code), description_(std::move(description))
-{
-}
+{}
 
 // ---- InternetLink ------------------------------------------------------------------------
 
 InternetLink::InternetLink(net::Settings settings) : settings_(std::move(settings)) {}
 
-InternetLink::~InternetLink()
-{
-    CloseSession();
-}
+InternetLink::~InternetLink() { CloseSession(); }
 
 void InternetLink::OpenSession(std::string_view agent)
 {
@@ -98,10 +93,7 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
     return FtpConnection(std::move(handle));
 }
 
-HttpConnection InternetLink::ConnectHttp(std::string_view host)
-{
-    return HttpConnection(newHandle(host));
-}
+HttpConnection InternetLink::ConnectHttp(std::string_view host) { return HttpConnection(newHandle(host)); }
 
 std::shared_ptr<Handle> InternetLink::newHandle(std::string_view host)
 {

@@ -162,7 +162,7 @@ private:
 // Where an FTP connection goes. With `tls`, explicit FTPS: AUTH TLS on the control port, and
 // every data connection protected too; the server's certificate is verified (see ConnectFtp).
 struct FtpEndpoint {
-    std::string host;  // a host name or address, nothing else
+    std::string host; // a host name or address, nothing else
     int port = 21;
     bool tls = false;
 };

@@ -13,15 +13,9 @@
 namespace velmora::net {
 namespace {
 
-bool isHostChar(char c)
-{
-    return chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_';
-}
+bool isHostChar(char c) { return chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_'; }
 
-bool isIpv6Char(char c)
-{
-    return chars::isHexDigit(c) || c == ':' || c == '.';
-}
+bool isIpv6Char(char c) { return chars::isHexDigit(c) || c == ':' || c == '.'; }
 
 bool isPort(std::string_view text)
 {
@@ -59,8 +53,7 @@ bool isHostName(std::string_view host)
     if (host.empty() || host.size() > 255)
         return false;
     if (host.front() == '[')
-        return host.size() > 2 && host.back() == ']' &&
-               std::all_of(host.begin() + 1, host.end() - 1, isIpv6Char);
+        return host.size() > 2 && host.back() == ']' && std::all_of(host.begin() + 1, host.end() - 1, isIpv6Char);
     return std::all_of(host.begin(), host.end(), isHostChar);
 }
 

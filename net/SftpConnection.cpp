@@ -54,7 +54,7 @@ std::string homeFolder()
 // The connection's libcurl handle, and what the host-key callback needs while it runs.
 struct SftpConnection::State {
     std::shared_ptr<Handle> handle;
-    std::string baseUrl;  // "sftp://host:port"
+    std::string baseUrl; // "sftp://host:port"
     std::string host;
     int port = 22;
     HostKeyTrust trust;
@@ -130,7 +130,8 @@ int checkHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch
             state.keyToAsk = blob;
             return CURLKHSTAT_REJECT;
         }
-        const HostKeyVerdict verdict = judgeHostKey(known, state.host, state.port, sha256Fingerprint(blob), state.trust);
+        const HostKeyVerdict verdict =
+            judgeHostKey(known, state.host, state.port, sha256Fingerprint(blob), state.trust);
         if (!verdict.accept) {
             state.keyRefusal = verdict.reason;
             return CURLKHSTAT_REJECT;
@@ -239,7 +240,7 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
                 const std::string publicFile = keyFile + ".pub";
                 std::error_code error;
                 net::setOption(curl, CURLOPT_SSH_PUBLIC_KEYFILE,
-                                 std::filesystem::exists(publicFile, error) ? publicFile.c_str() : "");
+                               std::filesystem::exists(publicFile, error) ? publicFile.c_str() : "");
             }
             net::setOption(curl, CURLOPT_SSH_AUTH_TYPES, types);
         }
@@ -271,7 +272,8 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
                     how += " or " + keyFile;
             }
         }
-        throw CInternetException(result, "The server refused the login of " + net::printable(login.user) + " " + how + ".");
+        throw CInternetException(result,
+                                 "The server refused the login of " + net::printable(login.user) + " " + how + ".");
     }
     if (result != CURLE_OK)
         throw CInternetException(result, net::loginFailure(result, {}, state->errorBuffer));
@@ -294,10 +296,7 @@ SftpConnection& SftpConnection::operator=(SftpConnection&& other) noexcept
     }
     return *this;
 }
-SftpConnection::~SftpConnection()
-{
-    CloseConnection();
-}
+SftpConnection::~SftpConnection() { CloseConnection(); }
 
 PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::string_view remote)
 {
@@ -312,7 +311,8 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
 
     std::error_code error;
     if (!std::filesystem::is_regular_file(local, error))
-        return failed(Outcome::NoLocalFile, std::filesystem::exists(local, error) ? "it is not a file" : "there is no such file");
+        return failed(Outcome::NoLocalFile,
+                      std::filesystem::exists(local, error) ? "it is not a file" : "there is no such file");
     const auto size = std::filesystem::file_size(local, error);
     if (error)
         return failed(Outcome::LocalUnreadable, "it cannot be read: " + error.message());
@@ -343,7 +343,7 @@ PutResult storeThenRename(SftpConnection::State& state, std::FILE* file, std::in
                                                                    : Outcome::Refused;
         if (outcome == Outcome::Cancelled)
             reason = "the upload was cancelled";
-        else  // the temporary file goes where the server still answers
+        else // the temporary file goes where the server still answers
             state.run({"*rm " + quotedPath(temporary)}, live);
         return PutResult{outcome, std::move(reason), static_cast<int>(code)};
     };

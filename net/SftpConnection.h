@@ -16,7 +16,7 @@ namespace velmora {
 
 // How to log in to an SFTP server. Texts are UTF-8, as they go out.
 struct SftpLogin {
-    std::string host;  // a host name or address, as InternetLink::ConnectHttp takes it
+    std::string host; // a host name or address, as InternetLink::ConnectHttp takes it
     int port = 22;
     std::string user;
     // The password; empty: the user's ssh-agent, then ~/.ssh/id_ed25519 and ~/.ssh/id_rsa.

@@ -36,8 +36,7 @@ namespace {
 bool isOwnFolder(const char* path)
 {
     struct stat info {};
-    return path && *path && ::lstat(path, &info) == 0 && S_ISDIR(info.st_mode)
-        && info.st_uid == ::getuid();
+    return path && *path && ::lstat(path, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid();
 }
 
 bool isPrivateFolder(const char* path)
@@ -52,11 +51,10 @@ void ensurePrivateRuntimeDir()
 {
     if (isPrivateFolder(std::getenv("XDG_RUNTIME_DIR")))
         return;
-    std::string folder = QDir::tempPath().toStdString() + "/velmora-runtime-"
-        + std::to_string(::getuid());
+    std::string folder = QDir::tempPath().toStdString() + "/velmora-runtime-" + std::to_string(::getuid());
     ::mkdir(folder.c_str(), 0700);
     if (isOwnFolder(folder.c_str()))
-        ::chmod(folder.c_str(), 0700);  // left open by an earlier run
+        ::chmod(folder.c_str(), 0700); // left open by an earlier run
     if (isPrivateFolder(folder.c_str()))
         ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 }

@@ -25,15 +25,9 @@
 
 namespace velmora::platform {
 
-BusyCursor::BusyCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
-BusyCursor::~BusyCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
 namespace {
 
@@ -157,7 +151,7 @@ private:
 struct BlockingState {
     int depth = 0;
     InputBlocker blocker;
-    std::exception_ptr stepError;  // first exception of a posted step
+    std::exception_ptr stepError; // first exception of a posted step
 };
 
 BlockingState& state()
@@ -211,7 +205,8 @@ void runBlockingWork(const std::function<void()>& work, const CancelWatch& watch
             workError = std::current_exception();
         }
         // Queued after every step the work posted, so those run before the loop ends.
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     worker.join();

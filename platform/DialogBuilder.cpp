@@ -45,11 +45,10 @@ protected:
     {
         const std::size_t count = order_ ? order_->size() : 0;
         for (std::size_t step = 0; step < count; ++step) {
-            const std::size_t index = forward ? (next_ + step) % count
-                                              : (next_ + 2 * count - 1 - step) % count;
+            const std::size_t index = forward ? (next_ + step) % count : (next_ + 2 * count - 1 - step) % count;
             QWidget* candidate = (*order_)[index];
-            if (candidate && candidate->isVisible() && candidate->isEnabled()
-                && (candidate->focusPolicy() & Qt::TabFocus)) {
+            if (candidate && candidate->isVisible() && candidate->isEnabled() &&
+                (candidate->focusPolicy() & Qt::TabFocus)) {
                 candidate->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
                 return true;
             }
@@ -125,13 +124,12 @@ QWidget* makeControl(QDialog& dialog, const ControlSpec& spec, const DialogUnits
         return makeEdit(&dialog, spec);
     case ControlKind::Picture: {
         auto* picture = new StaticControl(&dialog);
-        const QString resource =
-            QString::fromUtf8(spec.picture.data(), static_cast<qsizetype>(spec.picture.size()));
+        const QString resource = QString::fromUtf8(spec.picture.data(), static_cast<qsizetype>(spec.picture.size()));
         const QPixmap pixmap(resource);
         if (pixmap.isNull() && !resource.isEmpty())
             qWarning("control %d: no picture %s", spec.id, qPrintable(resource));
         picture->setPixmap(pixmap);
-        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);  // actual size, never scaled
+        picture->setAlignment(Qt::AlignLeft | Qt::AlignTop); // actual size, never scaled
         return picture;
     }
     case ControlKind::ListView: {
@@ -172,7 +170,7 @@ void buildDialog(QDialog& dialog, const DialogTemplate& t)
     dialog.setWindowTitle(fromCp1252(t.caption));
     const DialogUnits units(font);
 
-    std::vector<QWidget*> below;  // group boxes, then tab controls: drawn under the rest
+    std::vector<QWidget*> below; // group boxes, then tab controls: drawn under the rest
     std::vector<QWidget*> tabControls;
     for (const ControlSpec& spec : t.controls) {
         QWidget* widget = makeControl(dialog, spec, units);
@@ -204,9 +202,8 @@ void setTabOrder(QWidget& dialog, std::span<const int> ids)
     // A static control given the focus (a label, a picture) hands Tab on to the first control of
     // the order that follows it among the dialog's controls, or to the first of the order when
     // none follows; Shift+Tab goes to the one before that in the order.
-    auto shared =
-        std::make_shared<const std::vector<QPointer<QWidget>>>(ordered.begin(), ordered.end());
-    std::size_t following = 0;  // index in `ordered`
+    auto shared = std::make_shared<const std::vector<QPointer<QWidget>>>(ordered.begin(), ordered.end());
+    std::size_t following = 0; // index in `ordered`
     const QObjectList& children = dialog.children();
     for (auto child = children.rbegin(); child != children.rend(); ++child) {
         auto* widget = qobject_cast<QWidget*>(*child);
@@ -225,8 +222,8 @@ std::string controlText(QWidget& dialog, int id)
         return toCp1252(edit->text());
     if (auto* edit = qobject_cast<MultiLineEdit*>(&widget))
         return toCp1252(edit->text());
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget))  // toPlainText would turn a
-        return toCp1252(edit->document()->toRawText());       // no-break space into a space
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget)) // toPlainText would turn a
+        return toCp1252(edit->document()->toRawText());      // no-break space into a space
     if (auto* label = qobject_cast<QLabel*>(&widget))
         return toCp1252(label->text());
     if (auto* button = qobject_cast<QAbstractButton*>(&widget))

@@ -10,8 +10,7 @@ class DialogStyle : public QProxyStyle {
 public:
     DialogStyle() : units_(dialogFont()) {}
 
-    int pixelMetric(PixelMetric metric, const QStyleOption* option,
-                    const QWidget* widget) const override
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
         switch (metric) {
         case PM_TabBarTabHSpace:
@@ -32,7 +31,7 @@ private:
 
 QStyle* dialogStyle()
 {
-    static DialogStyle* style = new DialogStyle;  // never deleted: widgets may outlive any owner
+    static DialogStyle* style = new DialogStyle; // never deleted: widgets may outlive any owner
     return style;
 }
 

@@ -21,21 +21,15 @@ QFont dialogFont()
 DialogUnits::DialogUnits(const QFont& font)
 {
     QFontMetrics metrics(font);
-    const int advance = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int advance =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     baseX_ = (advance / 26 + 1) / 2;
     baseY_ = metrics.height();
 }
 
-int DialogUnits::xToPixels(int dlu) const
-{
-    return static_cast<int>(std::lround(dlu * baseX_ / 4.0));
-}
+int DialogUnits::xToPixels(int dlu) const { return static_cast<int>(std::lround(dlu * baseX_ / 4.0)); }
 
-int DialogUnits::yToPixels(int dlu) const
-{
-    return static_cast<int>(std::lround(dlu * baseY_ / 8.0));
-}
+int DialogUnits::yToPixels(int dlu) const { return static_cast<int>(std::lround(dlu * baseY_ / 8.0)); }
 
 QRect DialogUnits::toPixels(DluRect rect) const
 {
@@ -45,9 +39,6 @@ QRect DialogUnits::toPixels(DluRect rect) const
     return QRect(left, top, xToPixels(rect.x + rect.w) - left, yToPixels(rect.y + rect.h) - top);
 }
 
-QSize DialogUnits::toPixels(int w, int h) const
-{
-    return QSize(xToPixels(w), yToPixels(h));
-}
+QSize DialogUnits::toPixels(int w, int h) const { return QSize(xToPixels(w), yToPixels(h)); }
 
 } // namespace velmora::platform

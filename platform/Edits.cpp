@@ -27,10 +27,7 @@ namespace {
 // The block format property that marks a block continuing the line of the block before it.
 constexpr int kContinuesLine = QTextFormat::UserProperty + 1;
 
-bool continuesLine(const QTextBlock& block)
-{
-    return block.blockFormat().boolProperty(kContinuesLine);
-}
+bool continuesLine(const QTextBlock& block) { return block.blockFormat().boolProperty(kContinuesLine); }
 
 QTextBlockFormat lineFormat(bool continuation)
 {
@@ -40,10 +37,7 @@ QTextBlockFormat lineFormat(bool continuation)
     return format;
 }
 
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator;
-}
+bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator; }
 
 // The length of the next soft piece of a line: at most the soft length, ending after a space
 // in its last eighth where there is one, never between the halves of a surrogate pair.
@@ -63,8 +57,7 @@ qsizetype softPieceLength(QStringView line)
 QString textBetween(const QTextDocument& document, int from, int to)
 {
     QString text;
-    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
+    for (QTextBlock block = document.findBlock(from); block.isValid() && block.position() <= to; block = block.next()) {
         const int start = std::max(from, block.position());
         const int end = std::min(to, block.position() + block.length() - 1);
         if (block.position() > from && !continuesLine(block))
@@ -77,10 +70,7 @@ QString textBetween(const QTextDocument& document, int from, int to)
 
 } // namespace
 
-QString MultiLineEdit::text() const
-{
-    return textBetween(*document(), 0, document()->characterCount() - 1);
-}
+QString MultiLineEdit::text() const { return textBetween(*document(), 0, document()->characterCount() - 1); }
 
 void MultiLineEdit::setText(const QString& text)
 {
@@ -120,7 +110,7 @@ void MultiLineEdit::insertLines(QTextCursor& cursor, QStringView text)
             firstPiece = false;
         }
         if (end < text.size() && text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n')
-            ++end;  // CR LF is one line break
+            ++end; // CR LF is one line break
         at = end + 1;
     }
     cursor.endEditBlock();
@@ -156,7 +146,7 @@ void MultiLineEdit::keyPressEvent(QKeyEvent* event)
             setTextCursor(cursor);
             event->accept();
         } else {
-            event->ignore();  // the dialog presses its default button
+            event->ignore(); // the dialog presses its default button
         }
         return;
     }
@@ -177,10 +167,7 @@ namespace {
 class FitValidator : public QValidator {
 public:
     explicit FitValidator(FittingLineEdit* edit) : QValidator(edit), edit_(edit) {}
-    State validate(QString& input, int&) const override
-    {
-        return edit_->fits(input) ? Acceptable : Invalid;
-    }
+    State validate(QString& input, int&) const override { return edit_->fits(input) ? Acceptable : Invalid; }
 
 private:
     FittingLineEdit* edit_;
@@ -188,10 +175,7 @@ private:
 
 } // namespace
 
-FittingLineEdit::FittingLineEdit(QWidget* parent) : QLineEdit(parent)
-{
-    setValidator(new FitValidator(this));
-}
+FittingLineEdit::FittingLineEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new FitValidator(this)); }
 
 bool FittingLineEdit::fits(const QString& text) const
 {
@@ -200,7 +184,7 @@ bool FittingLineEdit::fits(const QString& text) const
     initStyleOption(&option);
     QRect room = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     room = room.marginsRemoved(textMargins());
-    constexpr int sideMargin = 2;  // QLineEdit's horizontal margin inside the contents
+    constexpr int sideMargin = 2; // QLineEdit's horizontal margin inside the contents
     return fontMetrics().horizontalAdvance(text) + 1 <= room.width() - 2 * sideMargin;
 }
 

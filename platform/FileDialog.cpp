@@ -55,10 +55,7 @@ std::optional<std::filesystem::path> saveFileName(QWidget* owner, const FileDial
     return ask(owner, true, options);
 }
 
-void setNextFileAnswer(std::optional<std::filesystem::path> answer)
-{
-    nextFileAnswer().emplace(std::move(answer));
-}
+void setNextFileAnswer(std::optional<std::filesystem::path> answer) { nextFileAnswer().emplace(std::move(answer)); }
 
 std::vector<ShownFileDialog>& shownFileDialogs()
 {

@@ -10,9 +10,9 @@ class QWidget;
 namespace velmora::platform {
 
 struct FileDialogOptions {
-    std::string filter;                  // Qt filter, e.g. "Data Files (*.dat)"; empty: all files
-    std::filesystem::path startFolder;   // empty: the dialog's default
-    bool confirmOverwrite = true;        // save only: ask before replacing a file
+    std::string filter;                // Qt filter, e.g. "Data Files (*.dat)"; empty: all files
+    std::filesystem::path startFolder; // empty: the dialog's default
+    bool confirmOverwrite = true;      // save only: ask before replacing a file
 };
 
 // Qt's own file dialogs (never the desktop's native one), modal. The answer is the full path

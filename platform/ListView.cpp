@@ -128,8 +128,7 @@ void StyleList::showHighlight(bool show)
     const QPalette standard = QApplication::palette(this);
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         colors.setColor(group, QPalette::Highlight,
-                        show ? standard.color(group, QPalette::Highlight)
-                             : standard.color(group, QPalette::Base));
+                        show ? standard.color(group, QPalette::Highlight) : standard.color(group, QPalette::Base));
         colors.setColor(group, QPalette::HighlightedText,
                         show ? standard.color(group, QPalette::HighlightedText)
                              : standard.color(group, QPalette::Text));

@@ -21,11 +21,16 @@ std::optional<MessageAnswer>& nextAnswer()
 QMessageBox::Icon qtIcon(MessageIcon icon)
 {
     switch (icon) {
-    case MessageIcon::Information: return QMessageBox::Information;
-    case MessageIcon::Warning: return QMessageBox::Warning;
-    case MessageIcon::Stop: return QMessageBox::Critical;
-    case MessageIcon::Question: return QMessageBox::Question;
-    case MessageIcon::None: break;
+    case MessageIcon::Information:
+        return QMessageBox::Information;
+    case MessageIcon::Warning:
+        return QMessageBox::Warning;
+    case MessageIcon::Stop:
+        return QMessageBox::Critical;
+    case MessageIcon::Question:
+        return QMessageBox::Question;
+    case MessageIcon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -33,10 +38,14 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
 QMessageBox::StandardButtons qtButtons(MessageButtons buttons)
 {
     switch (buttons) {
-    case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
-    case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    case MessageButtons::Ok: break;
+    case MessageButtons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case MessageButtons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case MessageButtons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::Ok:
+        break;
     }
     return QMessageBox::Ok;
 }
@@ -46,18 +55,21 @@ QMessageBox::StandardButtons qtButtons(MessageButtons buttons)
 MessageAnswer closedAnswer(MessageButtons buttons)
 {
     switch (buttons) {
-    case MessageButtons::Ok: return MessageAnswer::Ok;
-    case MessageButtons::YesNo: return MessageAnswer::No;
+    case MessageButtons::Ok:
+        return MessageAnswer::Ok;
+    case MessageButtons::YesNo:
+        return MessageAnswer::No;
     case MessageButtons::OkCancel:
-    case MessageButtons::YesNoCancel: break;
+    case MessageButtons::YesNoCancel:
+        break;
     }
     return MessageAnswer::Cancel;
 }
 
 } // namespace
 
-MessageAnswer showMessage(QWidget* owner, std::string_view text, std::string_view caption,
-                          MessageIcon icon, MessageButtons buttons)
+MessageAnswer showMessage(QWidget* owner, std::string_view text, std::string_view caption, MessageIcon icon,
+                          MessageButtons buttons)
 {
     const QString title = caption.empty() ? applicationName() : fromCp1252(caption);
     shownMessages().push_back({std::string(text), toCp1252(title), icon, buttons});
@@ -72,19 +84,21 @@ MessageAnswer showMessage(QWidget* owner, std::string_view text, std::string_vie
         box.setEscapeButton(QMessageBox::No);
     box.exec();
     switch (box.standardButton(box.clickedButton())) {
-    case QMessageBox::Ok: return MessageAnswer::Ok;
-    case QMessageBox::Cancel: return MessageAnswer::Cancel;
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
-    default: break;
+    case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+    case QMessageBox::Cancel:
+        return MessageAnswer::Cancel;
+    case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+    case QMessageBox::No:
+        return MessageAnswer::No;
+    default:
+        break;
     }
     return closedAnswer(buttons);
 }
 
-void setNextAnswer(MessageAnswer answer)
-{
-    nextAnswer() = answer;
-}
+void setNextAnswer(MessageAnswer answer) { nextAnswer() = answer; }
 
 std::vector<ShownMessage>& shownMessages()
 {

@@ -16,8 +16,7 @@ enum class MessageAnswer { Ok, Cancel, Yes, No };
 // name (Application.h). Closing it with the close box or Escape answers Cancel where the box
 // has Cancel, Ok for an Ok-only box and No for a Yes/No box.
 MessageAnswer showMessage(QWidget* owner, std::string_view text, std::string_view caption = {},
-                          MessageIcon icon = MessageIcon::None,
-                          MessageButtons buttons = MessageButtons::Ok);
+                          MessageIcon icon = MessageIcon::None, MessageButtons buttons = MessageButtons::Ok);
 
 // Test seam. Every box, shown or answered by the seam, is recorded in order (caption as the
 // box shows it). After setNextAnswer the next box is not shown and returns that answer.

@@ -22,19 +22,16 @@ namespace {
 
 // The names of the sixteen standard colours, in the order of standardColors.
 constexpr const char* standardColorNames[16] = {
-    "Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
-    "Silver", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White",
+    "Black",  "Maroon", "Green", "Olive",  "Navy", "Purple",  "Teal", "Gray",
+    "Silver", "Red",    "Lime",  "Yellow", "Blue", "Fuchsia", "Aqua", "White",
 };
 
-QColor fromBgr(std::uint32_t bgr)
-{
-    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
+QColor fromBgr(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 std::uint32_t toBgr(const QColor& color)
 {
-    return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8
-        | static_cast<std::uint32_t>(color.blue()) << 16;
+    return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8 |
+           static_cast<std::uint32_t>(color.blue()) << 16;
 }
 
 // Puts the colour choice under the font dialog's effects (beside strike-out and underline) and
@@ -109,14 +106,13 @@ std::optional<FontAnswer> pickFontAndColor(QWidget* owner)
     QFont start = QApplication::font();
     const QFontInfo real(start);
     start.setFamily(real.family());
-    start.setStyleName(real.styleName());  // e.g. "Book": the dialog knows no "Normal" of it
+    start.setStyleName(real.styleName()); // e.g. "Book": the dialog knows no "Normal" of it
     dialog.setCurrentFont(start);
     QComboBox* colors = addColorChoice(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     const int index = colors->currentIndex();
-    return FontAnswer{toCp1252(dialog.selectedFont().family()),
-                      standardColors[index < 0 ? 0 : index]};
+    return FontAnswer{toCp1252(dialog.selectedFont().family()), standardColors[index < 0 ? 0 : index]};
 }
 
 std::optional<std::uint32_t> pickColor(QWidget* owner)

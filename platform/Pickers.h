@@ -10,7 +10,7 @@ class QWidget;
 namespace velmora::platform {
 
 struct FontAnswer {
-    std::string faceName;   // Windows-1252
+    std::string faceName; // Windows-1252
     std::uint32_t bgr;
 };
 

@@ -45,10 +45,7 @@ QUrl urlOf(const std::string& fileOrAddress)
 
 } // namespace
 
-QUrl shellUrl(const std::string& fileOrAddress)
-{
-    return urlOf(fileOrAddress);
-}
+QUrl shellUrl(const std::string& fileOrAddress) { return urlOf(fileOrAddress); }
 
 bool shellOpen(const std::string& fileOrAddress)
 {

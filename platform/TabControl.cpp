@@ -20,22 +20,16 @@ TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this
 
 int TabControl::addTab(const QString& caption)
 {
-    const QSignalBlocker quiet(bar_);  // the first tab becomes current: not the user's change
+    const QSignalBlocker quiet(bar_); // the first tab becomes current: not the user's change
     const int index = bar_->addTab(caption);
     bar_->resize(width(), bar_->sizeHint().height());
     update();
     return index;
 }
 
-int TabControl::count() const
-{
-    return bar_->count();
-}
+int TabControl::count() const { return bar_->count(); }
 
-int TabControl::currentIndex() const
-{
-    return bar_->currentIndex();
-}
+int TabControl::currentIndex() const { return bar_->currentIndex(); }
 
 void TabControl::selectQuietly(int index)
 {
@@ -69,9 +63,6 @@ void TabControl::paintEvent(QPaintEvent*)
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
 }
 
-void TabControl::resizeEvent(QResizeEvent*)
-{
-    bar_->setGeometry(0, 0, width(), bar_->sizeHint().height());
-}
+void TabControl::resizeEvent(QResizeEvent*) { bar_->setGeometry(0, 0, width(), bar_->sizeHint().height()); }
 
 } // namespace velmora::platform

@@ -10,7 +10,7 @@ QString fromCp1252(std::string_view text)
     result.reserve(static_cast<qsizetype>(text.size()));
     for (std::size_t i = 0; i < text.size();) {
         if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;  // the '\n' that follows stands for the pair
+            ++i; // the '\n' that follows stands for the pair
             continue;
         }
         const cp1252::Character c = cp1252::characterAt(text, i);
@@ -39,8 +39,7 @@ std::string toCp1252(const QString& text)
         } else if (text[i].isSurrogate()) {
             codePoint = QChar::ReplacementCharacter;
         }
-        if (codePoint == U'\n' || codePoint == QChar::ParagraphSeparator
-            || codePoint == QChar::LineSeparator) {
+        if (codePoint == U'\n' || codePoint == QChar::ParagraphSeparator || codePoint == QChar::LineSeparator) {
             result += "\r\n";
             continue;
         }

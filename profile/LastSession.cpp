@@ -41,8 +41,7 @@ void keepLastSession(const SiteProfile& session, const std::filesystem::path& fi
             std::filesystem::path backup = file;
             backup.replace_extension(".bak");
             if (const int failed = copyFileReplacing(file, backup))
-                throw ProfileError("Cannot save " + backup.string() + ": " +
-                                   std::generic_category().message(failed));
+                throw ProfileError("Cannot save " + backup.string() + ": " + std::generic_category().message(failed));
         }
     }
     saveProfile(session, file);

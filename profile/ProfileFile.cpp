@@ -18,25 +18,57 @@ namespace velmora {
 
 // The file order: the About page's headings before its bodies, price before the address.
 constinit const std::array<ProfileField, 44> profileFields = textFieldsInOrder(std::array<std::string_view, 44>{
-    "pageTitle",       "homeHeading",       "homeSubheading",     "companyName",     "homeBody",
-    "picturePath",     "testimonialsHeading", "testimonials[0]",  "testimonials[1]", "testimonials[2]",
-    "testimonials[3]", "testimonials[4]",   "testimonials[5]",    "faqHeading",      "faqQuestions[0]",
-    "faqAnswers[0]",   "faqQuestions[1]",   "faqAnswers[1]",      "faqQuestions[2]", "faqAnswers[2]",
-    "faqQuestions[3]", "faqAnswers[3]",     "faqQuestions[4]",    "faqAnswers[4]",   "featuresHeading",
-    "featuresDescription", "features[0]",   "features[1]",        "features[2]",     "features[3]",
-    "features[4]",     "features[5]",       "specialOffer",       "companyDescription", "paymentLink",
-    "aboutHeading1",   "aboutHeading2",     "aboutBody1",         "aboutBody2",      "productName",
-    "productDescription", "price",          "mailingAddress",     "siteUrl",
+    "pageTitle",
+    "homeHeading",
+    "homeSubheading",
+    "companyName",
+    "homeBody",
+    "picturePath",
+    "testimonialsHeading",
+    "testimonials[0]",
+    "testimonials[1]",
+    "testimonials[2]",
+    "testimonials[3]",
+    "testimonials[4]",
+    "testimonials[5]",
+    "faqHeading",
+    "faqQuestions[0]",
+    "faqAnswers[0]",
+    "faqQuestions[1]",
+    "faqAnswers[1]",
+    "faqQuestions[2]",
+    "faqAnswers[2]",
+    "faqQuestions[3]",
+    "faqAnswers[3]",
+    "faqQuestions[4]",
+    "faqAnswers[4]",
+    "featuresHeading",
+    "featuresDescription",
+    "features[0]",
+    "features[1]",
+    "features[2]",
+    "features[3]",
+    "features[4]",
+    "features[5]",
+    "specialOffer",
+    "companyDescription",
+    "paymentLink",
+    "aboutHeading1",
+    "aboutHeading2",
+    "aboutBody1",
+    "aboutBody2",
+    "productName",
+    "productDescription",
+    "price",
+    "mailingAddress",
+    "siteUrl",
 });
 
 namespace {
 
 constexpr std::uint64_t kMaxLength = 0xFFFFFFFF;
 
-std::string describe(int error)
-{
-    return std::generic_category().message(error);
-}
+std::string describe(int error) { return std::generic_category().message(error); }
 
 [[noreturn]] void failFile(const char* verb, const std::filesystem::path& path, int error)
 {
@@ -55,10 +87,7 @@ std::string describe(int error)
                                          : "it is not a regular file (a pipe or a device), so it cannot be a profile"));
 }
 
-[[noreturn]] void failPastEnd()
-{
-    throw ProfileError(std::string(kProfilePastEndMessage));
-}
+[[noreturn]] void failPastEnd() { throw ProfileError(std::string(kProfilePastEndMessage)); }
 
 void appendLittleEndian(std::string& out, std::uint64_t value, int bytes)
 {
@@ -97,8 +126,7 @@ public:
     FileSource(int fd, const std::filesystem::path& path, std::uint64_t size)
         : fd_(fd), path_(path), size_(size),
           buffer_(static_cast<std::size_t>(std::min<std::uint64_t>(size, kBufferSize)))
-    {
-    }
+    {}
 
     std::uint64_t remaining() const { return size_ > consumed_ ? size_ - consumed_ : 0; }
 

@@ -36,10 +36,7 @@ bool isFormByte(char c)
 
 } // namespace
 
-std::string formEncode(std::string_view input)
-{
-    return net::percentEncode(input, isFormByte, net::SpaceAs::Plus);
-}
+std::string formEncode(std::string_view input) { return net::percentEncode(input, isFormByte, net::SpaceAs::Plus); }
 
 bool isPromotionSuccess(std::string_view status)
 {
@@ -78,8 +75,8 @@ constexpr std::string_view kExciteTail = "&language=English&country=USA&channel=
 
 std::string awardBody(const PromotionForm& f, std::size_t post)
 {
-    return join({"title=", kAwardCodes[post], "&redir=", endpoints.awardThanksUrl, "&name=", f.formName, "&email=",
-                 f.formEmail, "&url=", f.formUrl});
+    return join({"title=", kAwardCodes[post], "&redir=", endpoints.awardThanksUrl, "&name=", f.formName,
+                 "&email=", f.formEmail, "&url=", f.formUrl});
 }
 
 std::string courseBody(const PromotionForm& f, std::size_t)
@@ -87,10 +84,7 @@ std::string courseBody(const PromotionForm& f, std::size_t)
     return join({"title=markc&partner=VLMR&name=", f.formName, "&email=", f.formEmail});
 }
 
-std::string altaVistaBody(const PromotionForm& f, std::size_t)
-{
-    return join({"ad=1&q=", f.formUrl});
-}
+std::string altaVistaBody(const PromotionForm& f, std::size_t) { return join({"ad=1&q=", f.formUrl}); }
 
 std::string ffaBody(const PromotionForm& f, std::size_t post)
 {
@@ -106,8 +100,8 @@ std::string magellanBody(const PromotionForm& f, std::size_t)
 
 std::string searchHoundBody(const PromotionForm& f, std::size_t)
 {
-    return join({"User_name=", f.formName, "&User_email=", f.formEmail, "&Site_URL=", f.formUrl, "&Site_Title=",
-                 f.formTitle, "&Keyword1=", f.formKeyword1, "+", f.formKeyword2, "+", f.formKeyword3,
+    return join({"User_name=", f.formName, "&User_email=", f.formEmail, "&Site_URL=", f.formUrl,
+                 "&Site_Title=", f.formTitle, "&Keyword1=", f.formKeyword1, "+", f.formKeyword2, "+", f.formKeyword3,
                  "&Description=", f.formDescription, "&B1=Realease+The+Hounds!"});
 }
 
@@ -168,7 +162,8 @@ public:
     void write(std::string_view piece)
     {
         if (file_ && !piece.empty()) {
-            if (std::fwrite(piece.data(), 1, piece.size(), file_.get()) != piece.size() || std::fflush(file_.get()) != 0)
+            if (std::fwrite(piece.data(), 1, piece.size(), file_.get()) != piece.size() ||
+                std::fflush(file_.get()) != 0)
                 keepProblem();
         }
     }
@@ -235,8 +230,8 @@ constinit const std::array<PromotionTarget, 10> promotionTargets = {{
      kSearchHoundPaths, searchHoundBody, kSuccess, kFailure, 5},
     {&PromotionChoices::lycos, "<td width=50%>Lycos</td>", endpoints.lycosHost, "GET", kLycosPaths, lycosBody,
      "Attempt Successful.", kFailure, 5},
-    {&PromotionChoices::webCrawler, "<td width=50%>Webcrawler</td>", endpoints.webCrawlerHost, "POST",
-     kWebCrawlerPaths, webCrawlerBody, kSuccess, kFailure, 5},
+    {&PromotionChoices::webCrawler, "<td width=50%>Webcrawler</td>", endpoints.webCrawlerHost, "POST", kWebCrawlerPaths,
+     webCrawlerBody, kSuccess, kFailure, 5},
     {&PromotionChoices::excite, "<td width=50%>Excite</td>", endpoints.exciteHost, "POST", kExcitePaths, exciteBody,
      kSuccess, "Your attempt to submit your site failed. Please try again!", 0},
     {&PromotionChoices::newsletter, "<td width=50%>Newsletter</td>", endpoints.partnerMailHost, "POST",
@@ -261,13 +256,14 @@ std::string_view targetName(const PromotionTarget& target)
     return name;
 }
 
-PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view, const PromoteSteps& steps)
+PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view,
+                            const PromoteSteps& steps)
 {
     PromotionReport result;
-    const PromotionForm encoded{formEncode(form.formName),     formEncode(form.formEmail),
-                                formEncode(form.formUrl),      formEncode(form.formTitle),
+    const PromotionForm encoded{formEncode(form.formName),        formEncode(form.formEmail),
+                                formEncode(form.formUrl),         formEncode(form.formTitle),
                                 formEncode(form.formDescription), formEncode(form.formKeyword1),
-                                formEncode(form.formKeyword2), formEncode(form.formKeyword3)};
+                                formEncode(form.formKeyword2),    formEncode(form.formKeyword3)};
     const std::filesystem::path reportPath = steps.workFolder / kPromotionReportName;
     view.runNetwork([&] {
         bar.advance(kPromotionStepBeforeReport);
@@ -278,9 +274,9 @@ PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const P
         for (const PromotionTarget& target : promotionTargets) {
             if (steps.checked.*target.choice) {
                 const TargetOutcome& outcome = result.outcomes.emplace_back(runTarget(target, encoded, steps.network));
-                for (const std::string_view piece : {std::string_view("<tr>"), target.labelCell,
-                                                     std::string_view("<td width=50%>"), outcome.rowText(),
-                                                     std::string_view("</td></tr>")})
+                for (const std::string_view piece :
+                     {std::string_view("<tr>"), target.labelCell, std::string_view("<td width=50%>"), outcome.rowText(),
+                      std::string_view("</td></tr>")})
                     report.write(piece);
                 if (steps.targetDone)
                     steps.targetDone(outcome);

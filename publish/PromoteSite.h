@@ -55,16 +55,16 @@ struct PromotionChoices {
 };
 
 struct PromotionTarget {
-    bool PromotionChoices::*choice;   // the check box that turns it on
-    std::string_view labelCell;       // its report row's first cell
+    bool PromotionChoices::*choice; // the check box that turns it on
+    std::string_view labelCell;     // its report row's first cell
     std::string_view host;
     std::string_view verb;
-    std::span<const std::string_view> paths;  // one post each, in order, sent as they stand
+    std::span<const std::string_view> paths; // one post each, in order, sent as they stand
     // The body of post `post` (0-based) from the encoded inputs.
     std::string (*body)(const PromotionForm& encoded, std::size_t post);
     std::string_view successText;
     std::string_view failureText;
-    int progressAfter;                // the bar's move after it, whether it ran or not
+    int progressAfter; // the bar's move after it, whether it ran or not
 };
 
 // The targets, in the order they run.
@@ -87,7 +87,7 @@ inline constexpr std::string_view kPromotionStandIn = "Not sent: this service is
 
 struct TargetOutcome {
     const PromotionTarget* target = nullptr;
-    std::string status;   // the first post's status text, empty when there was none
+    std::string status; // the first post's status text, empty when there was none
     bool success = false;
     bool standIn = false; // not asked: nothing was sent (see kPromotionStandIn)
     // The text of its report row.
@@ -96,9 +96,9 @@ struct TargetOutcome {
 
 // How a run went, for a caller that must tell the user (the headless command).
 struct PromotionReport {
-    std::vector<TargetOutcome> outcomes;  // the targets that ran, in order
-    bool reportWritten = true;            // result.html was created and every piece written
-    std::string reportProblem;            // why not, when it was not
+    std::vector<TargetOutcome> outcomes; // the targets that ran, in order
+    bool reportWritten = true;           // result.html was created and every piece written
+    std::string reportProblem;           // why not, when it was not
 };
 
 struct PromoteSteps {
@@ -121,6 +121,7 @@ struct PromoteSteps {
 // No promotion host is looked up unless the connect-to table redirects it (net::isRedirected):
 // the names are stand-ins, and a resolver that answers every name would otherwise receive the
 // user's name and e-mail address. Such a target's row says so and nothing is sent.
-PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view, const PromoteSteps& steps);
+PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const PublishView& view,
+                            const PromoteSteps& steps);
 
 } // namespace velmora

@@ -11,16 +11,16 @@
 namespace velmora {
 
 struct PromotionEndpoints {
-    std::string_view partnerFormHost;   // the partner's scripts: award sites, marketing course
-    std::string_view partnerMailHost;   // the partner's mail form: the newsletter
-    std::string_view ffaHost;           // the free-for-all link pages
+    std::string_view partnerFormHost; // the partner's scripts: award sites, marketing course
+    std::string_view partnerMailHost; // the partner's mail form: the newsletter
+    std::string_view ffaHost;         // the free-for-all link pages
     std::string_view altaVistaHost;
-    std::string_view magellanHost;      // an Excite host, not exciteHost
+    std::string_view magellanHost; // an Excite host, not exciteHost
     std::string_view searchHoundHost;
     std::string_view lycosHost;
     std::string_view webCrawlerHost;
     std::string_view exciteHost;
-    std::string_view awardThanksUrl;    // where the award scripts send the visitor afterwards
+    std::string_view awardThanksUrl; // where the award scripts send the visitor afterwards
     std::string_view newsletterRecipient;
     // The five addresses the Promotion Links dialog shows, top to bottom.
     std::array<std::string_view, 5> shownAddresses;
@@ -38,13 +38,14 @@ inline constexpr PromotionEndpoints promotionEndpoints = {
     .exciteHost = "www.excite.example",
     .awardThanksUrl = "http://www.promotion-partner.example/awardthanks.htm",
     .newsletterRecipient = "newsletter@promotion-partner.example",
-    .shownAddresses = {
-        "http://www.promotion-partner.example/google.html",
-        "http://www.promotion-partner.example/alexa.html",
-        "http://www.promotion-partner.example/seo.html",
-        "http://www.promotion-partner.example/email-optimize.html",
-        "http://www.promotion-partner.example/site-submitter.html",
-    },
+    .shownAddresses =
+        {
+            "http://www.promotion-partner.example/google.html",
+            "http://www.promotion-partner.example/alexa.html",
+            "http://www.promotion-partner.example/seo.html",
+            "http://www.promotion-partner.example/email-optimize.html",
+            "http://www.promotion-partner.example/site-submitter.html",
+        },
 };
 
 } // namespace velmora

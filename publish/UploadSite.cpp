@@ -23,8 +23,9 @@ std::string remoteName(std::string_view destinationDirectory, const UploadEntry&
 
 bool UploadReport::successful() const
 {
-    return contacted && std::none_of(files.begin(), files.end(),
-                                     [](const UploadedFile& file) { return file.status == UploadedFile::Status::Failed; });
+    return contacted && std::none_of(files.begin(), files.end(), [](const UploadedFile& file) {
+               return file.status == UploadedFile::Status::Failed;
+           });
 }
 
 Notice UploadReport::notice() const
@@ -53,10 +54,7 @@ namespace {
 // Larger than any page the generator writes; a bigger file is read only this far.
 constexpr std::size_t kMaxPageBytes = std::size_t{4} * 1024 * 1024;
 
-bool isNameChar(char c)
-{
-    return chars::isLetterOrDigit(c) || c == '.' || c == '_' || c == '-';
-}
+bool isNameChar(char c) { return chars::isLetterOrDigit(c) || c == '.' || c == '_' || c == '-'; }
 
 // The texts of the site's pages in the folder, to tell which pictures the site uses.
 std::vector<std::string> readPages(const std::filesystem::path& folder, bool hostingClient)
@@ -89,8 +87,7 @@ class SiteConnection {
 public:
     template <typename Connection>
     explicit SiteConnection(Connection&& connection) : connection_(std::forward<Connection>(connection))
-    {
-    }
+    {}
     PutResult PutFile(const std::filesystem::path& local, std::string_view remote)
     {
         return std::visit([&](auto& c) { return c.PutFile(local, remote); }, connection_);
@@ -167,7 +164,7 @@ struct Sender {
     const UploadForm& form;
     const std::filesystem::path& folder;
     const std::vector<std::string>& pages;
-    std::string stopped;  // set once the run stops; every later file fails with it
+    std::string stopped; // set once the run stops; every later file fails with it
 
     UploadedFile send(const UploadEntry& entry)
     {

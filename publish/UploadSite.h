@@ -23,7 +23,7 @@ struct UploadEntry {
     std::string_view remoteSuffix; // joined straight onto the destination directory
     int progressStep;              // bar advance after it; 0 for none
     Kind kind;
-    bool hostingClientOnly;        // sent only when the hosting-client box is ticked
+    bool hostingClientOnly; // sent only when the hosting-client box is ticked
 };
 
 // The files the upload sends, in sending order.
@@ -77,15 +77,15 @@ struct UploadedFile {
     std::filesystem::path local;
     std::string remote;
     Status status = Status::Sent;
-    std::string reason;  // why it was skipped or failed
+    std::string reason; // why it was skipped or failed
 };
 
 struct UploadReport {
-    bool contacted = false;            // the login went through
-    std::string refusal;               // what was typed wrong, found before anything connected
-    std::string whyNotContacted;       // the connection's failure, in words for the user
-    bool passive = false;              // the files went in passive mode
-    std::vector<UploadedFile> files;   // the entries tried, in order
+    bool contacted = false;          // the login went through
+    std::string refusal;             // what was typed wrong, found before anything connected
+    std::string whyNotContacted;     // the connection's failure, in words for the user
+    bool passive = false;            // the files went in passive mode
+    std::vector<UploadedFile> files; // the entries tried, in order
     bool successful() const;
     // The message box that ends the upload.
     Notice notice() const;

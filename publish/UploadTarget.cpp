@@ -45,10 +45,7 @@ bool isIpv6Char(char c) { return chars::isHexDigit(c) || c == ':' || c == '.'; }
 
 } // namespace
 
-int defaultPort(UploadScheme scheme)
-{
-    return scheme == UploadScheme::Sftp ? 22 : 21;
-}
+int defaultPort(UploadScheme scheme) { return scheme == UploadScheme::Sftp ? 22 : 21; }
 
 std::string_view schemeName(UploadScheme scheme)
 {

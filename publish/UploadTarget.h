@@ -14,7 +14,7 @@ enum class UploadScheme { Ftp, Ftps, Sftp };
 
 struct UploadTarget {
     UploadScheme scheme = UploadScheme::Ftp;
-    std::string host;  // a name, an IPv4 address or a bracketed IPv6 address
+    std::string host; // a name, an IPv4 address or a bracketed IPv6 address
     int port = 21;
     friend bool operator==(const UploadTarget&, const UploadTarget&) = default;
 };

@@ -26,10 +26,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void sysFail(const std::string& what)
-{
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void sysFail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
 int listeningSocket(bool listen, int& port)
 {
@@ -263,15 +260,9 @@ void HttpTestServer::serve(int fd)
     ::close(fd);
 }
 
-RefusingPort::RefusingPort()
-{
-    fd_ = listeningSocket(false, port_);
-}
+RefusingPort::RefusingPort() { fd_ = listeningSocket(false, port_); }
 
-RefusingPort::~RefusingPort()
-{
-    ::close(fd_);
-}
+RefusingPort::~RefusingPort() { ::close(fd_); }
 
 // ---- programs ----------------------------------------------------------------------------
 
@@ -318,7 +309,11 @@ FtpTestServer::FtpTestServer(std::string user, std::string password, const FtpQu
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv = {VELMORA_SYSTEM_PYTHON, VELMORA_FTP_SERVER_SCRIPT, root_.string(), user, password,
+    std::vector<std::string> argv = {VELMORA_SYSTEM_PYTHON,
+                                     VELMORA_FTP_SERVER_SCRIPT,
+                                     root_.string(),
+                                     user,
+                                     password,
                                      (dir_.path() / "server.log").string()};
     for (const std::string& name : quirks.refuse)
         argv.insert(argv.end(), {"--refuse", name});
@@ -461,8 +456,8 @@ FtpsTestServer::FtpsTestServer(std::string certificateName) : root_(dir_.path() 
     runOrFail({VELMORA_OPENSSL, "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
                "-subj", "/CN=" + certificateName},
               folder);
-    writeFile(folder / "server.ext", "subjectAltName=DNS:" + certificateName +
-                                         "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
+    writeFile(folder / "server.ext",
+              "subjectAltName=DNS:" + certificateName + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
     runOrFail({VELMORA_OPENSSL, "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
                "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"},
               folder);
@@ -475,13 +470,15 @@ FtpsTestServer::FtpsTestServer(std::string certificateName) : root_(dir_.path() 
                                "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\nanon_root=" +
                                root_.string() +
                                "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_other_write_enable=YES\n"
-                               "anon_umask=022\nsecure_chroot_dir=" + (folder / "empty").string() +
+                               "anon_umask=022\nsecure_chroot_dir=" +
+                               (folder / "empty").string() +
                                "\nssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
                                "force_anon_data_ssl=YES\nrequire_ssl_reuse=NO\nrsa_cert_file=" +
-                               (folder / "server.pem").string() + "\nrsa_private_key_file=" +
-                               (folder / "server.key").string() +
+                               (folder / "server.pem").string() +
+                               "\nrsa_private_key_file=" + (folder / "server.key").string() +
                                "\nport_enable=YES\nconnect_from_port_20=NO\npasv_enable=YES\n"
-                               "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" + (folder / "server.log").string() + "\n";
+                               "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" +
+                               (folder / "server.log").string() + "\n";
     writeFile(folder / "vsftpd.conf", config);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -511,10 +508,7 @@ FtpsTestServer::FtpsTestServer(std::string certificateName) : root_(dir_.path() 
     }
 }
 
-FtpsTestServer::~FtpsTestServer()
-{
-    stopChild(pid_);
-}
+FtpsTestServer::~FtpsTestServer() { stopChild(pid_); }
 
 std::string FtpsTestServer::connectTo(std::string_view host) const
 {

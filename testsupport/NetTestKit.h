@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-
 namespace velmora::testkit {
 
 // Folders and files come from the helpers every test shares.
@@ -25,7 +24,7 @@ using test::TempDir;
 using test::writeFile;
 
 struct RecordedRequest {
-    std::string requestLine;  // "GET /faq.html HTTP/1.0"
+    std::string requestLine; // "GET /faq.html HTTP/1.0"
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 
@@ -89,7 +88,7 @@ private:
 };
 
 struct RunResult {
-    int exitCode = -1;  // -1 when it did not end normally
+    int exitCode = -1; // -1 when it did not end normally
     bool timedOut = false;
     std::string out;
     std::string err;
@@ -103,12 +102,12 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::filesystem
 // How an FTP test server misbehaves, by file name (the last part of a STOR path, without the
 // upload's temporary ending ".velmora-part").
 struct FtpQuirks {
-    std::vector<std::string> refuse = {};  // answered "553 Not allowed here."
-    std::vector<std::string> drop = {};    // the connection closes after the first bytes
-    std::vector<std::string> slow = {};    // taken only after 0.4 s
-    std::string refuseReply = {};          // the refusal's line instead of that one
-    std::vector<std::string> full = {};    // answered "552 Insufficient storage space."
-    std::vector<std::string> stall = {};   // never answered
+    std::vector<std::string> refuse = {}; // answered "553 Not allowed here."
+    std::vector<std::string> drop = {};   // the connection closes after the first bytes
+    std::vector<std::string> slow = {};   // taken only after 0.4 s
+    std::string refuseReply = {};         // the refusal's line instead of that one
+    std::vector<std::string> full = {};   // answered "552 Insufficient storage space."
+    std::vector<std::string> stall = {};  // never answered
     // Active mode as usual, PORT/EPRT refused, or accepted without the data connection ever
     // being made (a router that drops it).
     enum class Active { Works, Refused, NeverConnects };

@@ -29,8 +29,8 @@ SshKeyPair makeSshKey(const std::filesystem::path& folder, std::string_view name
     SshKeyPair key;
     key.privateKey = folder / name;
     key.publicKey = folder / (std::string(name) + ".pub");
-    const RunResult made = runProgram({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", std::string(name), "-f",
-                                       key.privateKey.string()},
+    const RunResult made = runProgram({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", std::string(name),
+                                       "-f", key.privateKey.string()},
                                       folder);
     const RunResult listed = runProgram({"/usr/bin/ssh-keygen", "-l", "-f", key.publicKey.string()}, folder);
     // "256 SHA256:... comment (ED25519)"
@@ -46,8 +46,9 @@ SftpTestServer::SftpTestServer(std::string user, std::string password, const Sft
 {
     std::filesystem::create_directory(root_);
     hostKey_ = options.hostKey ? *options.hostKey : makeSshKey(dir_.path(), "host_key");
-    std::vector<std::string> argv = {VELMORA_SYSTEM_PYTHON, VELMORA_SFTP_SERVER_SCRIPT, root_.string(), user, password,
-                                     hostKey_.privateKey.string(), (dir_.path() / "server.log").string()};
+    std::vector<std::string> argv = {
+        VELMORA_SYSTEM_PYTHON,        VELMORA_SFTP_SERVER_SCRIPT,           root_.string(), user, password,
+        hostKey_.privateKey.string(), (dir_.path() / "server.log").string()};
     if (options.authorizedKeys)
         argv.insert(argv.end(), {"--authorized-keys", options.authorizedKeys->string()});
     for (const auto& [flag, names] : {std::pair{"--refuse", &options.refuse}, std::pair{"--drop", &options.drop},
@@ -55,8 +56,8 @@ SftpTestServer::SftpTestServer(std::string user, std::string password, const Sft
         for (const std::string& name : *names)
             argv.insert(argv.end(), {flag, name});
     }
-    process_ = std::make_unique<ServerProcess>(argv, dir_.path() / "server.err",
-                                               "SFTP test server (needs python3-asyncssh)");
+    process_ =
+        std::make_unique<ServerProcess>(argv, dir_.path() / "server.err", "SFTP test server (needs python3-asyncssh)");
 }
 
 SftpTestServer::~SftpTestServer() = default;

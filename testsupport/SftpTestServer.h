@@ -30,18 +30,18 @@ private:
 // An ed25519 key pair made by ssh-keygen without a passphrase.
 struct SshKeyPair {
     std::filesystem::path privateKey;
-    std::filesystem::path publicKey;  // privateKey + ".pub"
-    std::string fingerprint;          // "SHA256:..." as ssh-keygen -l prints it
+    std::filesystem::path publicKey; // privateKey + ".pub"
+    std::string fingerprint;         // "SHA256:..." as ssh-keygen -l prints it
 };
 // Makes `folder`/`name` and its .pub; throws std::runtime_error when ssh-keygen fails.
 SshKeyPair makeSshKey(const std::filesystem::path& folder, std::string_view name);
 
 struct SftpServerOptions {
-    std::vector<std::string> refuse = {};  // files of these names cannot be opened for writing
-    std::vector<std::string> drop = {};    // the connection is cut after their first bytes
-    std::vector<std::string> full = {};    // writes fail after their first bytes (disk full)
-    std::optional<std::filesystem::path> authorizedKeys = {};  // public keys that may log in
-    std::optional<SshKeyPair> hostKey = {};                    // a new one when unset
+    std::vector<std::string> refuse = {};                     // files of these names cannot be opened for writing
+    std::vector<std::string> drop = {};                       // the connection is cut after their first bytes
+    std::vector<std::string> full = {};                       // writes fail after their first bytes (disk full)
+    std::optional<std::filesystem::path> authorizedKeys = {}; // public keys that may log in
+    std::optional<SshKeyPair> hostKey = {};                   // a new one when unset
 };
 
 // An SFTP server with one user whose root (and login folder) is a fresh temporary folder.

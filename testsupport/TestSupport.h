@@ -31,8 +31,8 @@ public:
         // A test may have taken the write permission off a folder inside.
         std::error_code ignored;
         const auto writable = [&](const std::filesystem::path& folder) {
-            std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, ignored);
+            std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                         ignored);
         };
         writable(path_);
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
@@ -55,8 +55,7 @@ private:
 // Makes `folder` the current directory until the guard goes.
 class CurrentDirectory {
 public:
-    explicit CurrentDirectory(const std::filesystem::path& folder)
-        : previous_(std::filesystem::current_path())
+    explicit CurrentDirectory(const std::filesystem::path& folder) : previous_(std::filesystem::current_path())
     {
         std::filesystem::current_path(folder);
     }

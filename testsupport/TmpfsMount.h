@@ -14,8 +14,7 @@ namespace velmora::test {
 // test to skip.
 class TmpfsMount {
 public:
-    TmpfsMount(const std::filesystem::path& folder, std::string options)
-        : folder_(folder), options_(std::move(options))
+    TmpfsMount(const std::filesystem::path& folder, std::string options) : folder_(folder), options_(std::move(options))
     {
         if (::geteuid() != 0) {
             why_ = "needs root to mount a tmpfs";

@@ -15,7 +15,9 @@ constexpr int kNoId = -1;
 constexpr ControlSpec kControls[] = {
     {kNoId, Picture, {11, 12, 21, 21}, "", 0, ":/pictures/128-32"},
     {kNoId, Text, {42, 12, 186, 10}, "Drennic Velmora Business Edition, version " VELMORA_VERSION},
-    {kNoId, Text, {42, 26, 186, 42},
+    {kNoId,
+     Text,
+     {42, 26, 186, 42},
      "When you leave Velmora (EXIT, Esc or the close box), the texts in the edit boxes are kept in "
      "\"last-session.dat\" in your VelmoraP folder.  Load Profile brings them back."},
     {aboutId::ok, PushButton, {178, 74, 50, 14}, "OK", platform::DefaultButton},

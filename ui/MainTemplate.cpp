@@ -34,18 +34,25 @@ constexpr ControlSpec kWelcome[] = {
 
 constexpr ControlSpec kAnatomy[] = {
     {id::anatomyPicture, Picture, {14, 27, 223, 196}, "", 0, ":/pictures/139"},
-    {id::anatomyText, Text, {250, 62, 94, 112},
+    {id::anatomyText,
+     Text,
+     {250, 62, 94, 112},
      "This is a skeleton of how your page will look once you create it.  You will notice that there are "
      "pointers describing the different fields that you will be entering.  So you can always use this as a "
      "reference as you go along."},
 };
 
 constexpr ControlSpec kStyles[] = {
-    {id::stylesIntro, Text, {56, 34, 263, 34},
+    {id::stylesIntro,
+     Text,
+     {56, 34, 263, 34},
      "To get you started, we would like you to choose the style for your web page.  You can either choose "
      "one of our custom templates or you can try your hand at designing them yourself."},
     {id::templateList, ListView, {24, 77, 169, 73}, ""},
-    {id::stylesOr, Text, {212, 87, 124, 25}, "Choose from one of our three styles             OR                ",
+    {id::stylesOr,
+     Text,
+     {212, 87, 124, 25},
+     "Choose from one of our three styles             OR                ",
      platform::Centered},
     {id::ownStylesText, Text, {217, 104, 94, 20}, "Select your own button styles and colors.", platform::Centered},
     {id::buttonList, ListView, {24, 156, 169, 51}, ""},
@@ -76,8 +83,7 @@ constexpr ControlSpec kTestimonials[] = {
     {id::testimonialsHeading, Edit, {94, 37, 181, 13}, ""},
     {id::testimonialsGroup, GroupBox, {24, 53, 317, 150}, "Testimonials"},
     {id::shortExample, Text, {36, 69, 144, 10}, "Example:  This product is great!"},
-    {id::longExample, Text, {196, 62, 142, 23},
-     "Example:  \"A great product - our sales doubled in a month!\""},
+    {id::longExample, Text, {196, 62, 142, 23}, "Example:  \"A great product - our sales doubled in a month!\""},
     {id::testimonial1, Edit, {36, 91, 144, 30}, "", kMulti},
     {id::testimonial2, Edit, {197, 91, 139, 30}, "", kMulti},
     {id::testimonial3, Edit, {36, 125, 144, 31}, "", kMulti},
@@ -88,7 +94,9 @@ constexpr ControlSpec kTestimonials[] = {
 };
 
 constexpr ControlSpec kPictures[] = {
-    {id::picturesText, Text, {24, 57, 136, 47},
+    {id::picturesText,
+     Text,
+     {24, 57, 136, 47},
      "You can insert pictures of your products here.  Please note that the pictures will be displayed as "
      "the exact size of the image to the right.  Please try to make your images 120x104 pixels.  "
      "Otherwise, they will shrink or stretch to this size.",
@@ -173,24 +181,78 @@ constexpr ControlSpec kOrder[] = {
 };
 
 constexpr int kOrderOfKeys[] = {
-    id::create, id::exit, id::companyName, id::pageTitle, id::homeHeading, id::homeSubheading, id::homeBody,
-    id::homeBodyStyle, id::testimonialsHeading, id::testimonial1, id::testimonial2, id::testimonial3,
-    id::testimonial4, id::testimonial5, id::testimonial6, id::testimonialsStyle, id::featuresHeading,
-    id::featuresDescription, id::feature1, id::feature2, id::feature3, id::feature4, id::feature5,
-    id::feature6, id::specialOffer, id::featuresStyle, id::faqHeading, id::faqQuestion1, id::faqAnswer1,
-    id::faqQuestion2, id::faqAnswer2, id::faqQuestion3, id::faqAnswer3, id::faqQuestion4, id::faqAnswer4,
-    id::faqQuestion5, id::faqAnswer5, id::headingBold, id::headingItalic, id::headingUnderline,
-    id::companyDescription, id::aboutHeading1, id::aboutBody1, id::aboutHeading2, id::aboutBody2,
-    id::paymentLink, id::aboutStyle, id::picturePath, id::browse, id::templateList, id::buttonList,
-    id::backgroundColor, id::navBarColor, id::navLinkColor, id::productName, id::productDescription,
-    id::mailingAddress, id::price, id::orderStyle, id::faqStyle, id::preview, id::promote, id::upload,
-    id::hostingCustomer, id::siteUrl, id::saveProfile, id::loadProfile, id::webHostAdvice, id::next,
+    id::create,
+    id::exit,
+    id::companyName,
+    id::pageTitle,
+    id::homeHeading,
+    id::homeSubheading,
+    id::homeBody,
+    id::homeBodyStyle,
+    id::testimonialsHeading,
+    id::testimonial1,
+    id::testimonial2,
+    id::testimonial3,
+    id::testimonial4,
+    id::testimonial5,
+    id::testimonial6,
+    id::testimonialsStyle,
+    id::featuresHeading,
+    id::featuresDescription,
+    id::feature1,
+    id::feature2,
+    id::feature3,
+    id::feature4,
+    id::feature5,
+    id::feature6,
+    id::specialOffer,
+    id::featuresStyle,
+    id::faqHeading,
+    id::faqQuestion1,
+    id::faqAnswer1,
+    id::faqQuestion2,
+    id::faqAnswer2,
+    id::faqQuestion3,
+    id::faqAnswer3,
+    id::faqQuestion4,
+    id::faqAnswer4,
+    id::faqQuestion5,
+    id::faqAnswer5,
+    id::headingBold,
+    id::headingItalic,
+    id::headingUnderline,
+    id::companyDescription,
+    id::aboutHeading1,
+    id::aboutBody1,
+    id::aboutHeading2,
+    id::aboutBody2,
+    id::paymentLink,
+    id::aboutStyle,
+    id::picturePath,
+    id::browse,
+    id::templateList,
+    id::buttonList,
+    id::backgroundColor,
+    id::navBarColor,
+    id::navLinkColor,
+    id::productName,
+    id::productDescription,
+    id::mailingAddress,
+    id::price,
+    id::orderStyle,
+    id::faqStyle,
+    id::preview,
+    id::promote,
+    id::upload,
+    id::hostingCustomer,
+    id::siteUrl,
+    id::saveProfile,
+    id::loadProfile,
+    id::webHostAdvice,
+    id::next,
 };
 
-constexpr TextBox box(int id, std::string_view field)
-{
-    return {id, textFieldNamed(field)};
-}
+constexpr TextBox box(int id, std::string_view field) { return {id, textFieldNamed(field)}; }
 
 std::vector<ControlSpec> allControls()
 {

@@ -144,8 +144,8 @@ inline constexpr int kPageCount = 10;
 inline constexpr int kLastPage = kPageCount - 1;
 
 struct WizardPage {
-    std::string_view caption;            // the tab's text
-    int firstFocus;                      // the control that takes the focus after a tab click
+    std::string_view caption; // the tab's text
+    int firstFocus;           // the control that takes the focus after a tab click
     std::span<const platform::ControlSpec> controls;
 };
 

@@ -24,10 +24,14 @@ constexpr std::string_view kFolderTextEnd = "\".";
 
 constexpr std::array<ControlSpec, 5> kControls = {{
     {kNoId, Text, {7, 14, 199, 36}, ""}, // the folder's text, made when the dialog opens
-    {kNoId, Text, {7, 53, 199, 30},
+    {kNoId,
+     Text,
+     {7, 53, 199, 30},
      "And now that you are completely satisfied with your web pages, you are ready to upload it.  Click on "
      "the \"Upload\" button to FTP all your pages to your site.  "},
-    {kNoId, Text, {7, 86, 199, 32},
+    {kNoId,
+     Text,
+     {7, 86, 199, 32},
      "If you do not have a web hosting service provider, you can get one by clicking the button below.  "
      "Please ensure that you are connected to the internet when you use this option."},
     {pitchId::getWebHost, PushButton, {26, 128, 69, 14}, "Get Me a Web Host", platform::DefaultButton},

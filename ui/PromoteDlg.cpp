@@ -45,12 +45,22 @@ constexpr ControlSpec promoteControls[] = {
     {promoteId::webCrawler, ControlKind::CheckBox, {145, 209, 95, 10}, "Webcrawler", Hidden},
     {promoteId::ffaLinkPages, ControlKind::CheckBox, {145, 221, 95, 10}, "FFA Link Pages", Hidden},
     {promoteId::awards, ControlKind::CheckBox, {145, 233, 95, 10}, "Awards", Hidden},
-    {promoteId::marketingCourse, ControlKind::CheckBox, {30, 252, 240, 10},
-     "Check here to receive a Free 5 day internet marketing course via e-mail", Hidden},
-    {promoteId::newsletter, ControlKind::CheckBox, {30, 264, 240, 10},
-     "Check here to subscribe to a Free Weekly Internet Marketing Newsletter", Hidden},
+    {promoteId::marketingCourse,
+     ControlKind::CheckBox,
+     {30, 252, 240, 10},
+     "Check here to receive a Free 5 day internet marketing course via e-mail",
+     Hidden},
+    {promoteId::newsletter,
+     ControlKind::CheckBox,
+     {30, 264, 240, 10},
+     "Check here to subscribe to a Free Weekly Internet Marketing Newsletter",
+     Hidden},
     {promoteId::progress, ControlKind::ProgressBar, {30, 279, 221, 10}, "", Hidden},
-    {promoteId::submit, ControlKind::PushButton, {90, 294, 100, 14}, "Submit My Site Now", platform::DefaultButton | Hidden},
+    {promoteId::submit,
+     ControlKind::PushButton,
+     {90, 294, 100, 14},
+     "Submit My Site Now",
+     platform::DefaultButton | Hidden},
 };
 constexpr platform::DialogTemplate promoteTemplate{131, "Promotion Links", 281, 142, promoteControls};
 
@@ -77,10 +87,7 @@ constexpr ChoiceBox kChoiceBoxes[] = {
 
 } // namespace
 
-const platform::DialogTemplate& promotionLinksTemplate()
-{
-    return promoteTemplate;
-}
+const platform::DialogTemplate& promotionLinksTemplate() { return promoteTemplate; }
 
 CPromoteDlg::CPromoteDlg(QWidget* parent) : QDialog(parent), workFolder_(OutputDir::standardFolder())
 {
@@ -97,10 +104,14 @@ void CPromoteDlg::OnInitDialog()
 {
     const PromotionForm initial = initialPromotionForm();
     const std::pair<int, const std::string*> texts[] = {
-        {promoteId::name, &initial.formName},         {promoteId::email, &initial.formEmail},
-        {promoteId::url, &initial.formUrl},           {promoteId::title, &initial.formTitle},
-        {promoteId::description, &initial.formDescription}, {promoteId::keyword1, &initial.formKeyword1},
-        {promoteId::keyword2, &initial.formKeyword2}, {promoteId::keyword3, &initial.formKeyword3},
+        {promoteId::name, &initial.formName},
+        {promoteId::email, &initial.formEmail},
+        {promoteId::url, &initial.formUrl},
+        {promoteId::title, &initial.formTitle},
+        {promoteId::description, &initial.formDescription},
+        {promoteId::keyword1, &initial.formKeyword1},
+        {promoteId::keyword2, &initial.formKeyword2},
+        {promoteId::keyword3, &initial.formKeyword3},
     };
     for (const auto& [id, text] : texts) {
         platform::setControlText(*this, id, *text);
@@ -119,10 +130,14 @@ bool CPromoteDlg::eventFilter(QObject* watched, QEvent* event)
         if (auto* edit = qobject_cast<QLineEdit*>(watched)) {
             // After the box has taken the focus (which selects all and moves to the end), keep
             // the selection but show the text from its start.
-            QMetaObject::invokeMethod(edit, [edit] {
-                if (edit->hasSelectedText() && edit->selectedText() == edit->text())
-                    edit->setSelection(static_cast<int>(edit->text().size()), -static_cast<int>(edit->text().size()));
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                edit,
+                [edit] {
+                    if (edit->hasSelectedText() && edit->selectedText() == edit->text())
+                        edit->setSelection(static_cast<int>(edit->text().size()),
+                                           -static_cast<int>(edit->text().size()));
+                },
+                Qt::QueuedConnection);
         }
     }
     return QDialog::eventFilter(watched, event);

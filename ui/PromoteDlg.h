@@ -74,7 +74,7 @@ private:
     void OnInitDialog();
     std::filesystem::path workFolder_;
     net::Settings network_;
-    ProgressBar bar_;  // carries over between runs of one opening
+    ProgressBar bar_; // carries over between runs of one opening
 };
 
 } // namespace velmora

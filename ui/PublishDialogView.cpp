@@ -41,7 +41,8 @@ PublishView dialogPublishView(QDialog& dialog, int progressBarId, int cancelButt
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
     platform::CancelWatch watch;
     if (cancelButtonId != 0) {
-        watch = {&dialog, platform::control<QAbstractButton>(dialog, cancelButtonId), [cancelled] { *cancelled = true; }};
+        watch = {&dialog, platform::control<QAbstractButton>(dialog, cancelButtonId),
+                 [cancelled] { *cancelled = true; }};
         view.cancelRequested = [cancelled] { return cancelled->load(); };
     }
     view.runNetworkWork = [cancelled, watch](const std::function<void()>& work) {

@@ -33,7 +33,9 @@ constexpr ControlSpec uploadControls[] = {
     {uploadId::user, ControlKind::Edit, {70, 35, 115, 15}, ""},
     {uploadId::password, ControlKind::Edit, {70, 55, 115, 15}, "", platform::Password},
     {uploadId::directory, ControlKind::Edit, {70, 75, 115, 14}, ""},
-    {uploadId::directoryHint, ControlKind::Text, {15, 95, 216, 20},
+    {uploadId::directoryHint,
+     ControlKind::Text,
+     {15, 95, 216, 20},
      "Please note that the Destination Directory should begin with a slash (/) followed by the path.  "
      "For example, /home/www/pages."},
     // Wider to the left than the other labels: the dialog font needs more room for this caption.
@@ -57,10 +59,7 @@ constexpr std::string_view kCannotSendEnd =
 
 } // namespace
 
-const platform::DialogTemplate& uploadGatewayTemplate()
-{
-    return uploadTemplate;
-}
+const platform::DialogTemplate& uploadGatewayTemplate() { return uploadTemplate; }
 
 CUploadDlg::CUploadDlg(QWidget* parent) : QDialog(parent), folder_(OutputDir::standardFolder())
 {

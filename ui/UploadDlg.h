@@ -48,7 +48,7 @@ public:
 private:
     std::filesystem::path folder_;
     net::Settings network_;
-    ProgressBar bar_;  // the range and position carry over between uploads of one opening
+    ProgressBar bar_; // the range and position carry over between uploads of one opening
 };
 
 } // namespace velmora

@@ -6,10 +6,7 @@
 #include <ostream>
 
 // The pictures are built into this static library: the linker keeps them only when called for.
-static void initPictureResources()
-{
-    Q_INIT_RESOURCE(pictures);
-}
+static void initPictureResources() { Q_INIT_RESOURCE(pictures); }
 
 namespace velmora::ui {
 

@@ -130,10 +130,7 @@ CVelmoraDlg::CVelmoraDlg(SiteProfile& profile, net::Settings network, QWidget* p
     platform::onTerminationSignals([this] { endOnSignal(); });
 }
 
-CVelmoraDlg::~CVelmoraDlg()
-{
-    platform::onTerminationSignals({});
-}
+CVelmoraDlg::~CVelmoraDlg() { platform::onTerminationSignals({}); }
 
 void CVelmoraDlg::OnInitDialog()
 {
@@ -227,9 +224,8 @@ void CVelmoraDlg::connectCommands()
         platform::onClicked(*this, button.id, [this, color = button.color] { pickColor(color); });
     platform::onClicked(*this, id::templateList, [this] { pickStyle(id::templateList, &ButtonSet::templateChoice); });
     platform::onClicked(*this, id::buttonList, [this] { pickStyle(id::buttonList, &ButtonSet::buttonChoice); });
-    platform::onClicked(*this, id::tabs, [this] {
-        showPage(platform::control<platform::TabControl>(*this, id::tabs)->currentIndex());
-    });
+    platform::onClicked(*this, id::tabs,
+                        [this] { showPage(platform::control<platform::TabControl>(*this, id::tabs)->currentIndex()); });
 }
 
 void CVelmoraDlg::copyTexts(SiteProfile& profile) const
@@ -260,7 +256,8 @@ void CVelmoraDlg::fillEdits()
         platform::showMessage(this,
                               "These boxes hold at most " + std::to_string(kOneLineLimit) +
                                   " characters and show only the start of what was loaded; only what they "
-                                  "show is kept:\n" + cut,
+                                  "show is kept:\n" +
+                                  cut,
                               {}, platform::MessageIcon::Warning);
 }
 
@@ -286,8 +283,8 @@ void CVelmoraDlg::OnOK()
     // The lookup waits on the network: off this thread, the window painting and taking no input
     // but a small window that says what is awaited and can cancel the wait.
     steps.runNetworkWork = [this, &cancelled](const std::function<void()>& work) {
-        const std::string awaited = std::string(kLookupWaitStart) + std::string(siteHost(profile_.siteUrl)) +
-                                    std::string(kLookupWaitEnd);
+        const std::string awaited =
+            std::string(kLookupWaitStart) + std::string(siteHost(profile_.siteUrl)) + std::string(kLookupWaitEnd);
         platform::runBlockingWork(work, {std::string(kLookupWaitTitle), awaited, [&cancelled] { cancelled = true; }});
     };
     steps.congratulate = [this] {
@@ -327,10 +324,7 @@ void CVelmoraDlg::onNext()
         platform::control<QWidget>(*this, id::next)->hide();
 }
 
-void CVelmoraDlg::onPreview()
-{
-    platform::openInBrowser(this, (outputFolder_ / "index.html").string());
-}
+void CVelmoraDlg::onPreview() { platform::openInBrowser(this, (outputFolder_ / "index.html").string()); }
 
 void CVelmoraDlg::onWebHostAdvice()
 {

@@ -106,24 +106,19 @@ void BM_LongLineInABox(benchmark::State& state)
         velmora::platform::setControlText(dialog, box, line);
         QWidget* edit = dialog.findChild<QWidget*>(QString::number(box));
         edit->setFocus();
-        QApplication::processEvents();  // painted
+        QApplication::processEvents(); // painted
         QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
         QApplication::sendEvent(edit, &end);
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
         QApplication::sendEvent(edit, &key);
-        QApplication::processEvents();  // painted again
+        QApplication::processEvents(); // painted again
         read = velmora::platform::controlText(dialog, box).size();
     }
     if (read != line.size() + 1)
         state.SkipWithError("the box did not give the line back");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(line.size()));
 }
-BENCHMARK(BM_LongLineInABox)
-    ->Arg(1024)
-    ->Arg(5 * 1024)
-    ->Arg(60 * 1024)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_LongLineInABox)->Arg(1024)->Arg(5 * 1024)->Arg(60 * 1024)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

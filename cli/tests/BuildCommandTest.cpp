@@ -31,10 +31,7 @@ Outcome run(const std::vector<std::string>& args)
 
 class BuildCommand : public ::testing::Test {
 protected:
-    BuildCommand()
-        : inWork_(work_.path())
-    {
-    }
+    BuildCommand() : inWork_(work_.path()) {}
     test::TempDir work_;
     test::CurrentDirectory inWork_;
 };
@@ -62,12 +59,13 @@ TEST_F(BuildCommand, OutputThatCannotBeWrittenIsAFailure)
 {
     test::writeFile(work_ / "state.json", R"({"companyName": "Acme"})");
     for (const std::string args : {"--help", "--state state.json --print-state"}) {
-        const std::string command = "cd '" + work_.path().string() + "' && '" + VELMORA_BUILD_PROGRAM + "' " + args +
-                                    " > /dev/full 2> err.txt";
+        const std::string command =
+            "cd '" + work_.path().string() + "' && '" + VELMORA_BUILD_PROGRAM + "' " + args + " > /dev/full 2> err.txt";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status)) << args;
         EXPECT_EQ(WEXITSTATUS(status), 1) << args;
-        EXPECT_EQ(test::readFile(work_ / "err.txt"), "velmora-build: cannot write the output: No space left on device\n")
+        EXPECT_EQ(test::readFile(work_ / "err.txt"),
+                  "velmora-build: cannot write the output: No space left on device\n")
             << args;
     }
 }
@@ -164,8 +162,9 @@ TEST_F(BuildCommand, APicturePathKeepsItsTextThroughAProfile)
         ASSERT_EQ(saved.status, 0) << saved.err;
         EXPECT_EQ(test::readFile(work_ / "site/mainpic"), "JPEG " + picture) << "read beside the state file";
 
-        for (const std::vector<std::string>& args : {std::vector<std::string>{"--state", "in/state.json", "--print-state"},
-                                                     std::vector<std::string>{"--profile", "acme.dat", "--print-state"}}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"--state", "in/state.json", "--print-state"},
+              std::vector<std::string>{"--profile", "acme.dat", "--print-state"}}) {
             const Outcome printed = run(args);
             ASSERT_EQ(printed.status, 0) << printed.err;
             SiteProfile back;
@@ -185,7 +184,10 @@ TEST_F(BuildCommand, APicturePathKeepsItsTextThroughAProfile)
 
 TEST_F(BuildCommand, AProfileThatEndsEarlyFailsWithThePastEndMessage)
 {
-    test::writeFile(work_ / "short.dat", std::string("\x03" "abc" "\x02", 5));
+    test::writeFile(work_ / "short.dat", std::string("\x03"
+                                                     "abc"
+                                                     "\x02",
+                                                     5));
     const Outcome r = run({"--profile", "short.dat", "--out", "site"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "velmora-build: An attempt was made to access an unnamed file past its end.\n");

@@ -18,16 +18,15 @@ namespace fs = std::filesystem;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testkit::Answer;
-using testkit::HttpTestServer;
 using testkit::httpReply;
+using testkit::HttpTestServer;
 
-constexpr const char* kFaqPage =
-    "<html><body>\n"
-    "Use the following url to access your pages via the secure server.\n"
-    "<br>\n"
-    "<p>\n"
-    "     https://secure42.hostingpartner.example/~acme/\n"
-    "</body></html>\n";
+constexpr const char* kFaqPage = "<html><body>\n"
+                                 "Use the following url to access your pages via the secure server.\n"
+                                 "<br>\n"
+                                 "<p>\n"
+                                 "     https://secure42.hostingpartner.example/~acme/\n"
+                                 "</body></html>\n";
 
 // Every https address in a page.
 std::vector<std::string> secureLinks(const fs::path& page)
@@ -122,10 +121,11 @@ TEST_F(ConnectTo, APageWithoutTheNoteIsReported)
 // was there before is still there, byte for byte, and the next CREATE clears what was left.
 TEST_F(ConnectTo, ACreateKilledDuringTheLookupLeavesTheOldSiteWhole)
 {
-    testkit::writeFile(work_.path() / "plain.json", R"({"companyName": "Old Acme", "buttonSet": {"buttonChoice": "C"}})");
-    ASSERT_EQ(testkit::runProgram({VELMORA_BUILD_PROGRAM, "--state", "plain.json", "--out", "site"}, work_.path())
-                  .exitCode,
-              0);
+    testkit::writeFile(work_.path() / "plain.json",
+                       R"({"companyName": "Old Acme", "buttonSet": {"buttonChoice": "C"}})");
+    ASSERT_EQ(
+        testkit::runProgram({VELMORA_BUILD_PROGRAM, "--state", "plain.json", "--out", "site"}, work_.path()).exitCode,
+        0);
     std::map<std::string, std::string> before;
     for (const auto& entry : fs::directory_iterator(work_.path() / "site"))
         before[entry.path().filename().string()] = testkit::readFile(entry.path());
@@ -161,18 +161,18 @@ TEST_F(ConnectTo, ACreateKilledDuringTheLookupLeavesTheOldSiteWhole)
     EXPECT_TRUE(after == before) << "a page or picture changed";
     EXPECT_GT(leftovers, 0u) << "the killed command had prepared its pages beside the old ones";
 
-    ASSERT_EQ(testkit::runProgram({VELMORA_BUILD_PROGRAM, "--state", "plain.json", "--out", "site"}, work_.path())
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        testkit::runProgram({VELMORA_BUILD_PROGRAM, "--state", "plain.json", "--out", "site"}, work_.path()).exitCode,
+        0);
     for (const auto& entry : fs::directory_iterator(work_.path() / "site"))
         EXPECT_NE(entry.path().filename().string()[0], '.') << "left over: " << entry.path();
 }
 
 TEST_F(ConnectTo, AMalformedEntryIsAUsageErrorBeforeAnythingIsWritten)
 {
-    for (const std::string bad : {"www.acme.test:80:127.0.0.1", "www.acme.test:http:127.0.0.1:8080",
-                                  "www.acme.test:80:127.0.0.1:0", "www.acme.test:80:127.0.0.1:70000",
-                                  "a:80:b:81:c", "www.acme.test:80:127.0.0.1:80 ", ""}) {
+    for (const std::string bad :
+         {"www.acme.test:80:127.0.0.1", "www.acme.test:http:127.0.0.1:8080", "www.acme.test:80:127.0.0.1:0",
+          "www.acme.test:80:127.0.0.1:70000", "a:80:b:81:c", "www.acme.test:80:127.0.0.1:80 ", ""}) {
         const auto result = build({"ok.example.test:80:127.0.0.1:8080", bad});
         EXPECT_EQ(result.exitCode, 2) << bad;
         EXPECT_THAT(result.err, HasSubstr("--connect-to " + bad + ":")) << bad;

@@ -25,8 +25,8 @@ using testing::HasSubstr;
 using testing::IsEmpty;
 using testing::StartsWith;
 using testkit::Answer;
-using testkit::HttpTestServer;
 using testkit::httpReply;
+using testkit::HttpTestServer;
 
 std::vector<std::string> lines(const std::string& text)
 {
@@ -61,7 +61,9 @@ protected:
     void SetUp() override { fs::create_directories(ftp_.root() / "www" / "shop"); }
     std::vector<std::string> uploadArgs(std::vector<std::string> more)
     {
-        std::vector<std::string> args = {"--upload", "ftp.example.test", "--user", "bob", "--dir", "/www",
+        std::vector<std::string> args = {"--upload",     "ftp.example.test",
+                                         "--user",       "bob",
+                                         "--dir",        "/www",
                                          "--connect-to", ftp_.connectTo("ftp.example.test")};
         args.insert(args.end(), more.begin(), more.end());
         return args;
@@ -129,7 +131,7 @@ TEST_F(UploadCommand, AWrongPasswordSendsNothingAndNoPasswordIsAUsageError)
                      "ask it on)\n");
     EXPECT_FALSE(fs::exists(work_.path() / "site")) << "nothing is written before the input is known good";
     {
-        const ScopedPassword password("\xE2\x82\xAC\xC4\x80");  // a euro sign, then a letter the code page lacks
+        const ScopedPassword password("\xE2\x82\xAC\xC4\x80"); // a euro sign, then a letter the code page lacks
         const auto r = build(uploadArgs({}));
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.err, "velmora-build: --upload: the password holds a character the code page (Windows-1252) "
@@ -152,7 +154,8 @@ TEST_F(UploadCommand, APrivatePasswordFileGivesThePasswordAndAnOpenOneIsRefused)
     fs::permissions(file, fs::perms::group_read, fs::perm_options::add);
     const auto refused = build(uploadArgs({"--from", "ready", "--password-file", "pw"}));
     EXPECT_EQ(refused.exitCode, 2);
-    EXPECT_EQ(refused.err, "velmora-build: --password-file pw: others may read or write it; make it private (chmod 600)\n");
+    EXPECT_EQ(refused.err,
+              "velmora-build: --password-file pw: others may read or write it; make it private (chmod 600)\n");
     const auto missing = build(uploadArgs({"--from", "ready", "--password-file", "nothing"}));
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "velmora-build: --password-file nothing: No such file or directory\n");
@@ -254,7 +257,8 @@ TEST_F(PublishCommand, UploadOptionsGoTogether)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--upload", "h", "--user", "u"}, "velmora-build: --upload needs --user and --dir\n"},
-        {{"--dir", "/www"}, "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
+        {{"--dir", "/www"},
+         "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
         {{"--hosting-client"},
          "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
         {{"--password-file", "pw"},
@@ -288,10 +292,10 @@ TEST_F(PromoteCommand, OneRunWithTheDialogsTextsPrintsEachTargetAndLeavesTheRepo
                             "Internet Marketing Course: Attempt successful. (status 200)",
                             "AltaVista: Attempt Failed.  Please try again! (status 202)",
                             "Free For All Link Pages: Attempt successful. (status 200)",
-                            "Magellan: Attempt successful. (status 200)", "SearchHound: Attempt successful. (status 200)",
-                            "Lycos: Attempt Successful. (status 200)", "Webcrawler: Attempt successful. (status 200)",
-                            "Excite: Attempt successful. (status 200)", "Newsletter: Attempt successful. (status 200)",
-                            "The report is in result.html."));
+                            "Magellan: Attempt successful. (status 200)",
+                            "SearchHound: Attempt successful. (status 200)", "Lycos: Attempt Successful. (status 200)",
+                            "Webcrawler: Attempt successful. (status 200)", "Excite: Attempt successful. (status 200)",
+                            "Newsletter: Attempt successful. (status 200)", "The report is in result.html."));
     EXPECT_THAT(testkit::readFile(work_.path() / "result.html"), HasSubstr("<tr><td width=50%>AltaVista</td>"));
     EXPECT_FALSE(fs::exists(fs::path(VELMORA_BINARY_DIR) / "result.html"));
     EXPECT_FALSE(fs::exists(work_.path() / "site")) << "--promote alone writes no site";
@@ -308,15 +312,16 @@ TEST_F(PromoteCommand, AFormFileGivesTheTextsAndOutWritesTheSiteFirst)
     const auto requests = web_.requests();
     ASSERT_EQ(requests.size(), 17u);
     EXPECT_EQ(requests[6].body, "ad=1&q=http://acme.test/?a%3D1");
-    EXPECT_THAT(requests[7].body, StartsWith("title=Caf%E9+Soap&email=http://www.promotion-partner.example/alexa.html&"));
+    EXPECT_THAT(requests[7].body,
+                StartsWith("title=Caf%E9+Soap&email=http://www.promotion-partner.example/alexa.html&"));
 }
 
 TEST_F(PromoteCommand, AnInternetFailureEndsTheRunWithExitOneAndTheRowsSoFar)
 {
     testkit::RefusingPort refusing;
-    const auto r = build({"--promote", "--connect-to",
-                          "www.searchhound.example:80:127.0.0.1:" + std::to_string(refusing.port()), "--connect-to",
-                          everyHostHere()});
+    const auto r =
+        build({"--promote", "--connect-to", "www.searchhound.example:80:127.0.0.1:" + std::to_string(refusing.port()),
+               "--connect-to", everyHostHere()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.err, "velmora-build: the promotion stopped: Couldn't connect to server (result.html keeps the rows "
                      "so far)\n");
@@ -346,8 +351,7 @@ TEST_F(PromoteCommand, ABadFormFileIsAUsageErrorAndNothingIsSent)
     }
     const auto missing = build({"--promote", "--promote-form", "missing.json"});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err,
-              "velmora-build: cannot read the promotion form missing.json: No such file or directory\n");
+    EXPECT_EQ(missing.err, "velmora-build: cannot read the promotion form missing.json: No such file or directory\n");
     EXPECT_THAT(web_.requests(), IsEmpty());
     EXPECT_FALSE(fs::exists(work_.path() / "result.html"));
 }

@@ -18,9 +18,19 @@ protected:
     void SetUp() override { fs::create_directories(server_.root() / "www" / "shop"); }
     testkit::RunResult upload(const SftpTestServer& server, std::vector<std::string> more = {})
     {
-        std::vector<std::string> args = {VELMORA_BUILD_PROGRAM, "--state", example(), "--out", "site", "--upload",
-                                         "sftp://sftp.example.test:2222", "--user", "bob", "--dir", "/www",
-                                         "--connect-to", server.connectTo("sftp.example.test", 2222)};
+        std::vector<std::string> args = {VELMORA_BUILD_PROGRAM,
+                                         "--state",
+                                         example(),
+                                         "--out",
+                                         "site",
+                                         "--upload",
+                                         "sftp://sftp.example.test:2222",
+                                         "--user",
+                                         "bob",
+                                         "--dir",
+                                         "/www",
+                                         "--connect-to",
+                                         server.connectTo("sftp.example.test", 2222)};
         args.insert(args.end(), more.begin(), more.end());
         return testkit::runProgram(args, work_.path());
     }
@@ -50,7 +60,8 @@ TEST_F(SftpCommand, AnUnknownKeyStopsWithItsFingerprintUntilItIsTrusted)
     r = upload(server_, {"--trust-host-key", fingerprint});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("Upload Successful"));
-    EXPECT_EQ(testkit::readFile(server_.root() / "www" / "index.html"), testkit::readFile(work_.path() / "site" / "index.html"));
+    EXPECT_EQ(testkit::readFile(server_.root() / "www" / "index.html"),
+              testkit::readFile(work_.path() / "site" / "index.html"));
 
     // Remembered: the next run needs no flag.
     r = upload(server_);
@@ -77,8 +88,8 @@ TEST_F(SftpCommand, TrustHostKeyTakesOnlyAFingerprintAndOnlyWithUpload)
         EXPECT_EQ(r.exitCode, 2) << bad;
         EXPECT_THAT(r.err, HasSubstr("fingerprint as ssh-keygen -l shows it")) << bad;
     }
-    const auto r = testkit::runProgram({VELMORA_BUILD_PROGRAM, "--trust-host-key", server_.hostKey().fingerprint},
-                                       work_.path());
+    const auto r =
+        testkit::runProgram({VELMORA_BUILD_PROGRAM, "--trust-host-key", server_.hostKey().fingerprint}, work_.path());
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.err, "velmora-build: --trust-host-key goes with --upload\n");
 }

@@ -17,8 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using testkit::Answer;
-using testkit::HttpTestServer;
 using testkit::httpReply;
+using testkit::HttpTestServer;
 
 // One program run: a private output folder, the built pictures and a process-like state that
 // several CREATEs share.
@@ -199,7 +199,7 @@ TEST_F(CreateSiteRuns, AHostingCustomerIsToldWhenTheSecureServerWasNotFound)
         const char* name;
         std::string reply; // empty: the site refuses the connection
         std::string secureHost;
-        std::string why;   // in the warning; empty when the server was found
+        std::string why; // in the warning; empty when the server was found
     };
     const Case cases[] = {
         {"unreachable site", "", "hostingpartner.example", "the site www.acme.test could not be reached ("},
@@ -232,8 +232,9 @@ TEST_F(CreateSiteRuns, AHostingCustomerIsToldWhenTheSecureServerWasNotFound)
 
         EXPECT_TRUE(report.failures.empty()) << c.name;
         EXPECT_EQ(state_.secureHost, c.secureHost) << c.name;
-        EXPECT_THAT(page("order.html"), HasSubstr("<form method=post action=https://" + c.secureHost +
-                                                  "/cgi-acme/shop/boutique.cgi>")) << c.name;
+        EXPECT_THAT(page("order.html"),
+                    HasSubstr("<form method=post action=https://" + c.secureHost + "/cgi-acme/shop/boutique.cgi>"))
+            << c.name;
         if (c.why.empty()) {
             EXPECT_TRUE(report.ok()) << report.lookupWarning;
             EXPECT_TRUE(congratulated) << c.name;

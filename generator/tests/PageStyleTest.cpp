@@ -118,8 +118,9 @@ TEST(BannerHeading, EnlargesTheFirstLetterOfEachWordAndDropsTheSpaces)
         std::string out;
         PageWriter w(out);
         writeBannerHeading(w, PageContext{profile, style, 'A', host, stem});
-        const std::string expected = std::string("<td><p align=center><strong><big><big><font face=Arial color=BAR><big>") +
-                                     c.name[0] + "</big></font><font face=Arial color=ACC>" + expectedBanner(c.heading);
+        const std::string expected =
+            std::string("<td><p align=center><strong><big><big><font face=Arial color=BAR><big>") + c.name[0] +
+            "</big></font><font face=Arial color=ACC>" + expectedBanner(c.heading);
         EXPECT_EQ(out, expected) << c.name;
     }
     profile.companyName.clear();

@@ -13,12 +13,8 @@ TEST(PageWriter, TranslatesLineFeedsAsATextModeFileDoes)
         const char* bytes;
     };
     const Case cases[] = {
-        {"plain", "plain"},
-        {"a\nb", "a\r\nb"},
-        {"a\r\nb", "a\r\r\nb"},  // a CR LF from an edit box keeps its CR
-        {"a\rb", "a\rb"},
-        {"\n\n", "\r\n\r\n"},
-        {"", ""},
+        {"plain", "plain"}, {"a\nb", "a\r\nb"},   {"a\r\nb", "a\r\r\nb"}, // a CR LF from an edit box keeps its CR
+        {"a\rb", "a\rb"},   {"\n\n", "\r\n\r\n"}, {"", ""},
     };
     for (const Case& c : cases) {
         std::string out;

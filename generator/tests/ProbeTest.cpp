@@ -11,8 +11,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using testkit::Answer;
-using testkit::HttpTestServer;
 using testkit::httpReply;
+using testkit::HttpTestServer;
 
 const std::string kDomain(secureDomain);
 const std::string kMarker(probeMarker);
@@ -39,10 +39,7 @@ std::string note(std::string_view name = "secure42", std::string_view lineEnd = 
 }
 
 // What the lookup finds in a reply, by way of the text file it is saved in.
-std::string lookup(std::string_view reply)
-{
-    return readSecureNote(fromTextFile(toTextFile(reply))).secureHost;
-}
+std::string lookup(std::string_view reply) { return readSecureNote(fromTextFile(toTextFile(reply))).secureHost; }
 
 TEST(ProbeText, TextFileTranslationKeepsACarriageReturnBeforeALineFeed)
 {
@@ -67,8 +64,9 @@ TEST(ProbeText, FindsTheNameThatFollowsTheMarker)
         {"CR LF line ends never match", note("secure42", "\r\n"), kDomain},
         {"no marker", "<html>Frequently asked questions</html>\n", kDomain},
         {"empty reply", "", kDomain},
-        {"marker in other case", "use the following url to access your pages via the secure server.\n<br>\n<p>\n"
-                                 "    https://secure42.x\n",
+        {"marker in other case",
+         "use the following url to access your pages via the secure server.\n<br>\n<p>\n"
+         "    https://secure42.x\n",
          kDomain},
         {"marker with a leading blank", " " + kMarker + "\n<br>\n<p>\n    https://secure42.x\n", kDomain},
         {"marker as the last line, nothing after", "a\n" + kMarker, kDomain},
@@ -99,8 +97,8 @@ TEST(ProbeText, FindsTheNameThatFollowsTheMarker)
 
 TEST(ProbeText, OnlyAPlainNamePartReachesThePages)
 {
-    for (const char* name : {"", "a b", "x\"><script>alert(1)</script", "evil/path", "a_b", "\xE9t\xE9",
-                             "tab\there", "a:443", "user@host"}) {
+    for (const char* name : {"", "a b", "x\"><script>alert(1)</script", "evil/path", "a_b", "\xE9t\xE9", "tab\there",
+                             "a:443", "user@host"}) {
         const std::string reply = kMarker + "\n1\n2\n1234567890123" + name + ".rest\n";
         EXPECT_EQ(lookup(reply), kDomain) << "name " << name;
     }
@@ -209,7 +207,8 @@ TEST_F(ProbeTest, InternetFailuresLeaveTheErrorLineAndFindNothing)
 
 TEST_F(ProbeTest, ATooLongReplyIsAnInternetFailure)
 {
-    HttpTestServer site([](const auto&) { return Answer::reply(httpReply(200, "OK", note() + std::string(5000, ' '))); });
+    HttpTestServer site(
+        [](const auto&) { return Answer::reply(httpReply(200, "OK", note() + std::string(5000, ' '))); });
     network_.addConnectTo(site.connectTo("www.acme.test"));
     network_.maxReplyBytes = 1000;
     EXPECT_EQ(lookedUp("www.acme.test"), kDomain);

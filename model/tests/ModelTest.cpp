@@ -15,10 +15,8 @@ TEST(ColorText, StoresTheTenCharacterTextAndReadsItBackAsRgb)
         const char* html;
     };
     const Case cases[] = {
-        {0x00AA7755, "0X00AA7755", "5577AA"},
-        {0x000000FF, "0X000000FF", "FF0000"},
-        {0x00FFFFFF, "0X00FFFFFF", "FFFFFF"},
-        {0x00000000, "0X00000000", "000000"},
+        {0x00AA7755, "0X00AA7755", "5577AA"}, {0x000000FF, "0X000000FF", "FF0000"},
+        {0x00FFFFFF, "0X00FFFFFF", "FFFFFF"}, {0x00000000, "0X00000000", "000000"},
         {0x00010203, "0X00010203", "030201"},
     };
     for (const Case& c : cases) {
@@ -84,9 +82,9 @@ TEST(Cp1252, CharactersBeyondTheCodePageAreHeldAsReferences)
     const Case cases[] = {
         {"\u041F\u0440\u0438", "&#1055;&#1088;&#1080;"},
         {"\u03A9 \u4E2D", "&#937; &#20013;"},
-        {"a\U0001F600b", "a&#128512;b"},                  // one reference, not two surrogates
+        {"a\U0001F600b", "a&#128512;b"},                     // one reference, not two surrogates
         {"caf\u00E9 \u20AC \u041F", "caf\xE9 \x80 &#1055;"}, // code-page bytes as before
-        {"&#233; &#129; &amp;", "&#233; &#129; &amp;"},     // references the record never makes stay text
+        {"&#233; &#129; &amp;", "&#233; &#129; &amp;"},      // references the record never makes stay text
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cp1252::textFromUtf8(c.utf8), c.text) << c.utf8;

@@ -43,8 +43,8 @@ TEST(KnownHostsFile, FollowsXdgDataHomeElseTheHomeFolder)
         const ScopedVariable data("XDG_DATA_HOME", "/data/ann");
         EXPECT_EQ(knownHostsFile(), fs::path("/data/ann/velmora/known_hosts"));
     }
-    for (const std::optional<std::string>& unusable : {std::optional<std::string>(), std::optional<std::string>(""),
-                                                       std::optional<std::string>("relative/share")}) {
+    for (const std::optional<std::string>& unusable :
+         {std::optional<std::string>(), std::optional<std::string>(""), std::optional<std::string>("relative/share")}) {
         const ScopedVariable data("XDG_DATA_HOME", unusable);
         EXPECT_EQ(knownHostsFile(), fs::path("/home/ann/.local/share/velmora/known_hosts"));
     }
@@ -104,21 +104,42 @@ TEST(JudgeHostKey, KnownGoesOnChangedIsRefusedUnknownNeedsTrust)
         const char* name;
         HostKeyMatch match;
         std::string trusted;
-        int answer;  // -1: nobody to ask
+        int answer; // -1: nobody to ask
         bool accept, remember;
         std::vector<std::string> reasonHas;
     };
     const std::vector<Case> cases = {
         {"known", HostKeyMatch::Known, "", -1, true, false, {}},
         {"known with a trust given", HostKeyMatch::Known, "SHA256:other", -1, true, false, {}},
-        {"changed", HostKeyMatch::Changed, "", 1, false, false, {"CHANGED", fingerprint, "ssh-keygen -R", "[h.test]:2222"}},
+        {"changed",
+         HostKeyMatch::Changed,
+         "",
+         1,
+         false,
+         false,
+         {"CHANGED", fingerprint, "ssh-keygen -R", "[h.test]:2222"}},
         {"changed, even when trusted", HostKeyMatch::Changed, fingerprint, 1, false, false, {"CHANGED"}},
-        {"unknown headless", HostKeyMatch::Unknown, "", -1, false, false,
+        {"unknown headless",
+         HostKeyMatch::Unknown,
+         "",
+         -1,
+         false,
+         false,
          {"not known", "--trust-host-key " + fingerprint, "h.test:2222"}},
         {"unknown, trusted", HostKeyMatch::Unknown, fingerprint, -1, true, true, {}},
-        {"unknown, trusted without prefix and with padding", HostKeyMatch::Unknown, fingerprint.substr(7) + "=", -1,
-         true, true, {}},
-        {"unknown, another key trusted", HostKeyMatch::Unknown, "SHA256:AAAA", -1, false, false,
+        {"unknown, trusted without prefix and with padding",
+         HostKeyMatch::Unknown,
+         fingerprint.substr(7) + "=",
+         -1,
+         true,
+         true,
+         {}},
+        {"unknown, another key trusted",
+         HostKeyMatch::Unknown,
+         "SHA256:AAAA",
+         -1,
+         false,
+         false,
          {fingerprint, "SHA256:AAAA"}},
         {"unknown, Yes", HostKeyMatch::Unknown, "", 1, true, true, {}},
         {"unknown, No", HostKeyMatch::Unknown, "", 0, false, false, {"not trusted", fingerprint}},

@@ -18,8 +18,8 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::Not;
 using testkit::Answer;
-using testkit::HttpTestServer;
 using testkit::httpReply;
+using testkit::HttpTestServer;
 
 constexpr const char* kSite = "www.example.test";
 
@@ -137,7 +137,8 @@ TEST_F(NetTest, FormPostsCarryTheirHeaderAndBodyAsGiven)
         const char* requestLine;
     };
     const Case cases[] = {
-        {"POST", "title=My+Shop&email=a b@c.test&url=http://x.test/?a=1&b=%&c=\xE9", "POST /cgi-bin/awardsub.cgi HTTP/1.0"},
+        {"POST", "title=My+Shop&email=a b@c.test&url=http://x.test/?a=1&b=%&c=\xE9",
+         "POST /cgi-bin/awardsub.cgi HTTP/1.0"},
         {"GET", "ad=1&q=http://", "GET /cgi-bin/awardsub.cgi HTTP/1.0"},
         {"POST", bigBody, "POST /cgi-bin/awardsub.cgi HTTP/1.0"},
     };
@@ -188,15 +189,14 @@ TEST_F(NetTest, ReplyBodiesArriveByteForByteWithTheirStatus)
     };
     const Case cases[] = {
         {200, binarySample(), true},
-        {200, binarySample(), false},  // an HTTP/1.0 body that ends where the server closes
+        {200, binarySample(), false}, // an HTTP/1.0 body that ends where the server closes
         {404, "<html><body>Not Found</body></html>", true},
         {500, "", true},
         {200, std::string(300000, 'z'), false},
     };
     for (const Case& c : cases) {
-        HttpTestServer server([&](const auto&) {
-            return Answer::reply(httpReply(c.status, "Whatever", c.body, c.withLength));
-        });
+        HttpTestServer server(
+            [&](const auto&) { return Answer::reply(httpReply(c.status, "Whatever", c.body, c.withLength)); });
         settings_.clearConnectTo();
         settings_.addConnectTo(server.connectTo(kSite));
         InternetLink link(settings_);
@@ -269,9 +269,8 @@ TEST_F(NetTest, AReplyLongerThanTheLimitFailsCleanly)
 {
     for (const bool withLength : {true, false}) {
         SCOPED_TRACE(withLength ? "announced length" : "body until close");
-        HttpTestServer server([&](const auto&) {
-            return Answer::reply(httpReply(200, "OK", std::string(70000, 'a'), withLength));
-        });
+        HttpTestServer server(
+            [&](const auto&) { return Answer::reply(httpReply(200, "OK", std::string(70000, 'a'), withLength)); });
         settings_.clearConnectTo();
         settings_.addConnectTo(server.connectTo(kSite));
         settings_.maxReplyBytes = 65536;
@@ -402,8 +401,8 @@ TEST(ConnectToTable, AcceptsOnlyFourPartsWithNumericPorts)
                              "[::1]:80:[fe80::1]:65535", "a-b.c_d:443:x:443"}) {
         EXPECT_TRUE(net::isValidConnectTo(good)) << good;
     }
-    for (const char* bad : {"", "www.example.test:80:127.0.0.1", "a:80:b:80:c", "a:http:b:80", "a:80:b:",
-                            "a::b:80", "::127.0.0.1:1", "a:0:b:80", "a:80:b:65536", "a:80:b:-1", "a:80:b:8 0", "a b:80:c:80",
+    for (const char* bad : {"", "www.example.test:80:127.0.0.1", "a:80:b:80:c", "a:http:b:80", "a:80:b:", "a::b:80",
+                            "::127.0.0.1:1", "a:0:b:80", "a:80:b:65536", "a:80:b:-1", "a:80:b:8 0", "a b:80:c:80",
                             "a:80:b/c:80", "[::1:80:b:80", "a:80:b:123456"}) {
         EXPECT_FALSE(net::isValidConnectTo(bad)) << bad;
     }
@@ -438,8 +437,8 @@ TEST(CurlOptions, ARefusedOptionThrowsAndNamesTheOption)
         ADD_FAILURE() << "no CInternetException";
     } catch (const CInternetException& e) {
         EXPECT_NE(e.code(), CURLE_OK);
-        EXPECT_EQ(e.description(), std::string(curl_easy_strerror(static_cast<CURLcode>(e.code()))) +
-                                       " (setting PROTOCOLS_STR)");
+        EXPECT_EQ(e.description(),
+                  std::string(curl_easy_strerror(static_cast<CURLcode>(e.code()))) + " (setting PROTOCOLS_STR)");
     }
 }
 
@@ -488,10 +487,10 @@ TEST_F(FtpTest, OneLoginCarriesEveryFileInActiveBinaryMode)
     const Case cases[] = {
         {"/site/index.html", "site/index.html", "<html>\r\n</html>\r\n"},
         {"/site/mainpic", "site/mainpic", binarySample()},
-        {"/site//about.html", "site/about.html", "about\n"},  // a folder typed with a trailing "/"
+        {"/site//about.html", "site/about.html", "about\n"}, // a folder typed with a trailing "/"
         {"site/relative.gif", "site/relative.gif", std::string(200000, '\x1A')},
         {"/site/name with blank%.html", "site/name with blank%.html", "odd name"},
-        {"/site/index.html", "site/index.html", "second version"},  // overwritten
+        {"/site/index.html", "site/index.html", "second version"}, // overwritten
     };
     InternetLink link(settings_);
     link.OpenSession("FTPPUT");
@@ -584,7 +583,7 @@ TEST_F(FtpTest, ConnectFtpFailsForABadLoginOrServer)
         const char* user;
         const char* password;
         int code;
-        const char* description;  // the start of what the user is told; empty: libcurl's words
+        const char* description; // the start of what the user is told; empty: libcurl's words
     };
     const Case cases[] = {
         {"wrong password", kFtpHost, "bob", "wrong", CURLE_LOGIN_DENIED,
@@ -611,8 +610,9 @@ TEST_F(FtpTest, ConnectFtpFailsForABadLoginOrServer)
     for (const Case& c : cases) {
         std::string description;
         const bool ours = *c.description != '\0';
-        EXPECT_EQ(internetErrorOf([&] { link.ConnectFtp(c.server, c.user, c.password); }, ours ? &description : nullptr),
-                  c.code)
+        EXPECT_EQ(
+            internetErrorOf([&] { link.ConnectFtp(c.server, c.user, c.password); }, ours ? &description : nullptr),
+            c.code)
             << c.name;
         if (ours) {
             EXPECT_THAT(description, testing::StartsWith(c.description)) << c.name;

@@ -177,7 +177,8 @@ TEST_F(SftpTest, EmptyPasswordLogsInWithTheAgent)
         ~StopAgent() { ::kill(pid, SIGTERM); }
     } stopAgent{agentPid};
     const ScopedVariable agentSocket("SSH_AUTH_SOCK", socket);
-    const testkit::RunResult added = testkit::runProgram({"/usr/bin/ssh-add", allowed.privateKey.string()}, keys.path());
+    const testkit::RunResult added =
+        testkit::runProgram({"/usr/bin/ssh-add", allowed.privateKey.string()}, keys.path());
     ASSERT_EQ(added.exitCode, 0) << added.err;
 
     SftpConnection sftp = connect(login(server, ""));
@@ -249,13 +250,16 @@ TEST_F(SftpTest, HostKeysUnknownKnownAndChanged)
         EXPECT_THAT(e.description(), HasSubstr(impostor.hostKey().fingerprint));
     }
     EXPECT_EQ(countStartingWith(impostor.log(), "AUTH "), 0u);
-    EXPECT_THAT(testkit::readFile(file), Not(HasSubstr(testkit::readFile(impostor.hostKey().publicKey).substr(12, 40))));
+    EXPECT_THAT(testkit::readFile(file),
+                Not(HasSubstr(testkit::readFile(impostor.hostKey().publicKey).substr(12, 40))));
 }
 
 TEST_F(SftpTest, TrustedFingerprintIsRememberedForTheNextRun)
 {
     SftpTestServer server(kUser, kPassword);
-    { SftpConnection first = connect(login(server)); }
+    {
+        SftpConnection first = connect(login(server));
+    }
     SftpLogin next = login(server);
     next.trust.trustedFingerprint.clear();
     EXPECT_NO_THROW(connect(next));
@@ -270,7 +274,7 @@ TEST_F(SftpTest, FailedFileLeavesTheLiveFileWholeAndNoTemporaryOne)
     SftpTestServer server(kUser, kPassword, options);
     for (const char* name : {"refused.html", "full.html", "dropped.html", "after.html"})
         testkit::writeFile(server.root() / name, std::string("old ") + name);
-    const std::string big(256 * 1024, 'x');  // more than one write request
+    const std::string big(256 * 1024, 'x'); // more than one write request
 
     SftpConnection sftp = connect(login(server));
     const PutResult refused = sftp.PutFile(localFile("refused.html", big), "/refused.html");

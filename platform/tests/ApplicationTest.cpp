@@ -13,10 +13,7 @@
 namespace velmora::platform {
 namespace {
 
-TEST(Application, NameIsTheProgramFilesName)
-{
-    EXPECT_EQ(applicationName(), "platform_tests");
-}
+TEST(Application, NameIsTheProgramFilesName) { EXPECT_EQ(applicationName(), "platform_tests"); }
 
 // Restores XDG_RUNTIME_DIR as it was.
 struct SavedRuntimeDir {

@@ -129,8 +129,7 @@ TEST_F(BusyWorkTest, ExceptionsCrossBackToTheInterfaceThread)
     }
     EXPECT_THROW(runBlockingWork([] { throw 7; }), int);
     // A failing step is rethrown once the work ends; the work's own error comes first.
-    EXPECT_THROW(runBlockingWork([] { postToUi([] { throw std::logic_error("step"); }); }),
-                 std::logic_error);
+    EXPECT_THROW(runBlockingWork([] { postToUi([] { throw std::logic_error("step"); }); }), std::logic_error);
     EXPECT_THROW(runBlockingWork([] {
                      postToUi([] { throw std::logic_error("step"); });
                      std::this_thread::sleep_for(30ms);

@@ -96,8 +96,7 @@ TEST(Shell, FilesBecomeFileAddressesAndAddressesStay)
     EXPECT_EQ(shellUrl("https://secure.example.org/"), QUrl("https://secure.example.org/"));
     EXPECT_EQ(shellUrl("mailto:shop@example.com"), QUrl("mailto:shop@example.com"));
     EXPECT_EQ(shellUrl("www.example.com"), QUrl("http://www.example.com"));
-    EXPECT_EQ(shellUrl("/home/u/VelmoraP/index.html"),
-              QUrl::fromLocalFile("/home/u/VelmoraP/index.html"));
+    EXPECT_EQ(shellUrl("/home/u/VelmoraP/index.html"), QUrl::fromLocalFile("/home/u/VelmoraP/index.html"));
     EXPECT_EQ(shellUrl("/tmp/a b#1.html").toString(), "file:///tmp/a b%231.html");
     EXPECT_TRUE(shellUrl("result.html").isLocalFile());
     EXPECT_TRUE(QDir::isAbsolutePath(shellUrl("result.html").toLocalFile()));

@@ -103,7 +103,7 @@ TEST_F(DialogBuilderTest, EveryControlSitsAtItsConvertedRectangleNamedByItsId)
 
 TEST_F(DialogBuilderTest, ControlsLaidOverGroupBoxesAndTabControlsShowAndTakeClicks)
 {
-    QWidget& edit = get<QWidget>(1095);  // inside group box 1093, on the tab control's frame
+    QWidget& edit = get<QWidget>(1095); // inside group box 1093, on the tab control's frame
     QWidget* hit = dialog.childAt(edit.geometry().center());
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(hit == &edit || edit.isAncestorOf(hit)) << hit->metaObject()->className();
@@ -307,8 +307,8 @@ TEST(DialogBuilder, CaptionsFitTheBoxesTheyWereLaidOutFor)
     QDialog dialog;
     buildDialog(dialog, DialogTemplate{102, "Tight", 425, 239, tightControls});
     auto& tabs = *control<TabControl>(dialog, 1000);
-    for (const char* caption : {"Welcome", "Anatomy", "Styles", "Home", "Testimonials", "Pictures",
-                                "Features", "FAQ", "About", "Order"})
+    for (const char* caption :
+         {"Welcome", "Anatomy", "Styles", "Home", "Testimonials", "Pictures", "Features", "FAQ", "About", "Order"})
         tabs.addTab(QString::fromLatin1(caption));
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -321,8 +321,7 @@ TEST(DialogBuilder, CaptionsFitTheBoxesTheyWereLaidOutFor)
     QStyleOptionButton option;
     option.initFrom(&underline);
     option.text = underline.text();
-    const QRect captionRoom =
-        underline.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &underline);
+    const QRect captionRoom = underline.style()->subElementRect(QStyle::SE_CheckBoxContents, &option, &underline);
     EXPECT_GE(captionRoom.width(), underline.fontMetrics().horizontalAdvance(underline.text()));
     // A label two lines tall wraps its words.
     auto& label = *control<QLabel>(dialog, 1069);

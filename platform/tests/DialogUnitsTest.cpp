@@ -14,8 +14,8 @@ TEST(DialogUnits, BaseUnitsComeFromTheFontsMetrics)
         QFont font = dialogFont();
         font.setPointSize(points);
         const QFontMetrics metrics(font);
-        const int letters = metrics.horizontalAdvance(
-            QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        const int letters =
+            metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
         const DialogUnits units(font);
         EXPECT_EQ(units.baseX(), (letters / 26 + 1) / 2) << points;
         EXPECT_EQ(units.baseY(), metrics.height()) << points;
@@ -39,10 +39,9 @@ TEST(DialogUnits, RectanglesConvertBothCornersRounded)
     const DialogUnits units(dialogFont());
     const int bx = units.baseX();
     const int by = units.baseY();
-    auto x = [bx](int dlu) { return (dlu * bx * 2 + 4) / 8; };   // dlu * bx / 4, rounded
-    auto y = [by](int dlu) { return (dlu * by * 2 + 8) / 16; };  // dlu * by / 8, rounded
-    for (DluRect r : {DluRect{0, 0, 4, 8}, DluRect{99, 37, 163, 13}, DluRect{312, 211, 39, 15},
-                      DluRect{1, 1, 1, 1}}) {
+    auto x = [bx](int dlu) { return (dlu * bx * 2 + 4) / 8; };  // dlu * bx / 4, rounded
+    auto y = [by](int dlu) { return (dlu * by * 2 + 8) / 16; }; // dlu * by / 8, rounded
+    for (DluRect r : {DluRect{0, 0, 4, 8}, DluRect{99, 37, 163, 13}, DluRect{312, 211, 39, 15}, DluRect{1, 1, 1, 1}}) {
         const QRect px = units.toPixels(r);
         EXPECT_EQ(px.left(), x(r.x));
         EXPECT_EQ(px.top(), y(r.y));

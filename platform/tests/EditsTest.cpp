@@ -38,11 +38,11 @@ TEST(MultiLineEdit, LongLinesAreHeldInShortBlocksAndGivenBackWhole)
 {
     const QString emoji = QString::fromUtf8("\U0001F600");
     const QString cases[] = {
-        letters(10 * kSoft + 7),                                         // one line, no space
-        letters(kSoft - 1) + emoji + letters(kSoft),                     // a pair across the limit
+        letters(10 * kSoft + 7),                     // one line, no space
+        letters(kSoft - 1) + emoji + letters(kSoft), // a pair across the limit
         letters(3) + "\n\n" + letters(2 * kSoft) + "\n" + QString(kSoft * 2, u' '),
-        (letters(kSoft / 2) + " ").repeated(9),                          // words: breaks at spaces
-        QString::fromUtf8("caf\u00E9\u00A0nbsp\n"),                      // a no-break space kept
+        (letters(kSoft / 2) + " ").repeated(9),     // words: breaks at spaces
+        QString::fromUtf8("caf\u00E9\u00A0nbsp\n"), // a no-break space kept
         QString(),
     };
     MultiLineEdit edit(false, nullptr);

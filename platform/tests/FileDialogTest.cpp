@@ -64,10 +64,12 @@ TEST_F(FileDialogTest, ReplacingAFileIsConfirmedAndCancelGivesNothing)
     // goes back to the dialog, which the test then cancels.
     bool asked = false;
     auto seen = test::whenModal([&](QWidget& modal) {
-        test::whenModal([&](QWidget& question) {
-            asked = qobject_cast<QMessageBox*>(&question) != nullptr;
-            QTest::keyClick(&question, Qt::Key_Escape);
-        }, 150, [&modal](QWidget& other) { return &other != &modal; });
+        test::whenModal(
+            [&](QWidget& question) {
+                asked = qobject_cast<QMessageBox*>(&question) != nullptr;
+                QTest::keyClick(&question, Qt::Key_Escape);
+            },
+            150, [&modal](QWidget& other) { return &other != &modal; });
         chooseName(modal, "old.dat");
         EXPECT_TRUE(modal.isVisible());
         qobject_cast<QDialog*>(&modal)->reject();

@@ -38,10 +38,7 @@ protected:
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     }
-    QPoint centreOf(int row) const
-    {
-        return list->visualItemRect(list->topLevelItem(row)).center();
-    }
+    QPoint centreOf(int row) const { return list->visualItemRect(list->topLevelItem(row)).center(); }
     QDialog dialog;
     StyleList* list = nullptr;
     QLineEdit* other = nullptr;
@@ -95,7 +92,7 @@ TEST_F(StyleListTest, HighlightShowsOnlyWhileTheListHasTheFocus)
 
     other->setFocus();
     ASSERT_FALSE(list->hasFocus());
-    EXPECT_EQ(list->selectedRows(), std::vector<int>{0});  // still selected, just not shown
+    EXPECT_EQ(list->selectedRows(), std::vector<int>{0}); // still selected, just not shown
     EXPECT_EQ(textColumnPixel(), base);
 }
 

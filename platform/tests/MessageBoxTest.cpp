@@ -21,8 +21,7 @@ protected:
 TEST_F(MessageBoxTest, SeamAnswersTheNextBoxOnlyAndRecordsEveryBox)
 {
     setNextAnswer(MessageAnswer::No);
-    EXPECT_EQ(showMessage(nullptr, "Replace it?", "Save Profile", MessageIcon::Question,
-                          MessageButtons::YesNo),
+    EXPECT_EQ(showMessage(nullptr, "Replace it?", "Save Profile", MessageIcon::Question, MessageButtons::YesNo),
               MessageAnswer::No);
     setNextAnswer(MessageAnswer::Ok);
     EXPECT_EQ(showMessage(nullptr, "caf\xE9"), MessageAnswer::Ok);
@@ -31,7 +30,7 @@ TEST_F(MessageBoxTest, SeamAnswersTheNextBoxOnlyAndRecordsEveryBox)
     EXPECT_EQ(shownMessages()[0].caption, "Save Profile");
     EXPECT_EQ(shownMessages()[0].icon, MessageIcon::Question);
     EXPECT_EQ(shownMessages()[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(shownMessages()[1].caption, "platform_tests");  // the program file's name
+    EXPECT_EQ(shownMessages()[1].caption, "platform_tests"); // the program file's name
     EXPECT_EQ(shownMessages()[1].icon, MessageIcon::None);
 
     // The seam is used up: the third box is really shown.
@@ -58,8 +57,8 @@ TEST_F(MessageBoxTest, RealBoxShowsTextCaptionIconAndButtons)
         standard = box->standardButtons();
         box->button(QMessageBox::Yes)->click();
     });
-    const MessageAnswer answer = showMessage(nullptr, "Price \x80 5\r\n<b>not bold</b>", {},
-                                             MessageIcon::Stop, MessageButtons::YesNoCancel);
+    const MessageAnswer answer =
+        showMessage(nullptr, "Price \x80 5\r\n<b>not bold</b>", {}, MessageIcon::Stop, MessageButtons::YesNoCancel);
     ASSERT_TRUE(*seen);
     EXPECT_EQ(answer, MessageAnswer::Yes);
     EXPECT_EQ(text, QString::fromUtf8("Price \u20AC 5\n<b>not bold</b>"));
@@ -74,10 +73,9 @@ TEST_F(MessageBoxTest, EscapeAnswersCancelOrTheBoxsOnlyWayOut)
         MessageButtons buttons;
         MessageAnswer answer;
     };
-    for (Case c : {Case{MessageButtons::Ok, MessageAnswer::Ok},
-                   Case{MessageButtons::OkCancel, MessageAnswer::Cancel},
-                   Case{MessageButtons::YesNo, MessageAnswer::No},
-                   Case{MessageButtons::YesNoCancel, MessageAnswer::Cancel}}) {
+    for (Case c :
+         {Case{MessageButtons::Ok, MessageAnswer::Ok}, Case{MessageButtons::OkCancel, MessageAnswer::Cancel},
+          Case{MessageButtons::YesNo, MessageAnswer::No}, Case{MessageButtons::YesNoCancel, MessageAnswer::Cancel}}) {
         auto seen = test::whenModal([](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Escape); });
         EXPECT_EQ(showMessage(nullptr, "Escape", "Box", MessageIcon::Warning, c.buttons), c.answer)
             << static_cast<int>(c.buttons);

@@ -25,7 +25,7 @@ inline std::shared_ptr<bool> whenModal(std::function<void(QWidget&)> act, int tr
         if (modal && (!wanted || wanted(*modal))) {
             *done = true;
             act(*modal);
-            *poll = nullptr;  // break the cycle
+            *poll = nullptr; // break the cycle
             QTimer::singleShot(3000, [dialog = QPointer<QDialog>(qobject_cast<QDialog*>(modal))] {
                 if (dialog && dialog->isVisible())
                     dialog->reject();

@@ -44,13 +44,13 @@ std::shared_ptr<bool> answerFontDialog(FontDialogState& seen, QString family, in
 TEST(Pickers, FontAndColourComeFromOneDialogThatForgetsThePreviousChoice)
 {
     FontDialogState first, second, third;
-    auto shown = answerFontDialog(first, QStringLiteral("DejaVu Serif"), 9);  // Red
+    auto shown = answerFontDialog(first, QStringLiteral("DejaVu Serif"), 9); // Red
     const std::optional<FontAnswer> picked = pickFontAndColor(nullptr);
     ASSERT_TRUE(*shown);
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->faceName, "DejaVu Serif");
     EXPECT_EQ(picked->bgr, 0x0000FFu);
-    EXPECT_EQ(first.colorIndex, 0);  // black
+    EXPECT_EQ(first.colorIndex, 0); // black
     EXPECT_EQ(first.colorCount, 16);
     EXPECT_NE(first.family, QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(first.family, QFontInfo(first.family).family()) << "not a real family";
@@ -58,10 +58,10 @@ TEST(Pickers, FontAndColourComeFromOneDialogThatForgetsThePreviousChoice)
     shown = answerFontDialog(second, {}, 0);
     EXPECT_FALSE(pickFontAndColor(nullptr));
     ASSERT_TRUE(*shown);
-    EXPECT_EQ(second.family, first.family);  // not the previous choice
+    EXPECT_EQ(second.family, first.family); // not the previous choice
     EXPECT_EQ(second.colorIndex, 0);
 
-    shown = answerFontDialog(third, QStringLiteral("DejaVu Sans Mono"), 12);  // Blue
+    shown = answerFontDialog(third, QStringLiteral("DejaVu Sans Mono"), 12); // Blue
     const std::optional<FontAnswer> blue = pickFontAndColor(nullptr);
     ASSERT_TRUE(*shown && blue);
     EXPECT_EQ(blue->faceName, "DejaVu Sans Mono");

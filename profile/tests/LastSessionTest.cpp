@@ -41,8 +41,8 @@ struct Case {
     const char* name;
     std::optional<std::string> earlier; // the file before the ending; nullopt: none
     SiteProfile session;
-    std::string kept;                   // the file after it
-    std::optional<std::string> backup;  // last-session.bak after it; nullopt: none
+    std::string kept;                  // the file after it
+    std::optional<std::string> backup; // last-session.bak after it; nullopt: none
 };
 
 TEST(LastSession, AnEndingKeepsTheEarlierSessionWhereItMatters)

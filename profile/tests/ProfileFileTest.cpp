@@ -24,10 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::string platformText(int error)
-{
-    return std::generic_category().message(error);
-}
+std::string platformText(int error) { return std::generic_category().message(error); }
 
 // The ProfileError that `action` throws, or "" when it throws none.
 template <class Action>
@@ -41,10 +38,7 @@ std::string errorOf(Action action)
     return "";
 }
 
-bool isRoot()
-{
-    return ::geteuid() == 0;
-}
+bool isRoot() { return ::geteuid() == 0; }
 
 using test::TmpfsMount;
 
@@ -384,7 +378,8 @@ TEST(ProfileSave, ReadOnlyFileIsNotReplaced)
     const fs::path path = dir / "site.dat";
     writeFile(path, "keep me");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_EQ(errorOf([&] { saveProfile(SiteProfile{}, path); }), "Cannot save " + path.string() + ": Permission denied");
+    EXPECT_EQ(errorOf([&] { saveProfile(SiteProfile{}, path); }),
+              "Cannot save " + path.string() + ": Permission denied");
     EXPECT_EQ(readFile(path), "keep me");
     EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"site.dat"});
 }

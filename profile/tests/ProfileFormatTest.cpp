@@ -11,10 +11,7 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string zeros(std::size_t n)
-{
-    return std::string(n, '\0');
-}
+std::string zeros(std::size_t n) { return std::string(n, '\0'); }
 
 // UTF-16LE bytes of the given code units.
 std::string units(std::initializer_list<unsigned> codeUnits)
@@ -132,8 +129,7 @@ const LayoutCase kLayouts[] = {
     {"Length254OneBytePrefix", [](SiteProfile& p) { p.pageTitle.assign(254, 'x'); }, titleOf(254, "\xFE"s)},
     {"Length255SixteenBit", [](SiteProfile& p) { p.pageTitle.assign(255, 'x'); }, titleOf(255, "\xFF\xFF\x00"s)},
     {"Length256SixteenBit", [](SiteProfile& p) { p.pageTitle.assign(256, 'x'); }, titleOf(256, "\xFF\x00\x01"s)},
-    {"Length65533SixteenBit", [](SiteProfile& p) { p.pageTitle.assign(65533, 'x'); },
-     titleOf(65533, "\xFF\xFD\xFF"s)},
+    {"Length65533SixteenBit", [](SiteProfile& p) { p.pageTitle.assign(65533, 'x'); }, titleOf(65533, "\xFF\xFD\xFF"s)},
     {"Length65534ThirtyTwoBit", [](SiteProfile& p) { p.pageTitle.assign(65534, 'x'); },
      titleOf(65534, "\xFF\xFF\xFF\xFE\xFF\x00\x00"s)},
     {"Length65535ThirtyTwoBit", [](SiteProfile& p) { p.pageTitle.assign(65535, 'x'); },
@@ -173,8 +169,7 @@ const LayoutCase kLayouts[] = {
              p.companyName += "&#1055;";
      },
      zeros(3) + "\xFF\xFE\xFF\xFF\x2C\x01"s + repeatedUnit(0x041F, 300) + zeros(40)},
-    {"ReferenceToACodePageCharacterStaysText",
-     [](SiteProfile& p) { p.pageTitle = "&#233;&#x41F;"; },
+    {"ReferenceToACodePageCharacterStaysText", [](SiteProfile& p) { p.pageTitle = "&#233;&#x41F;"; },
      "\x0D&#233;&#x41F;"s + zeros(43)},
     {"OnlyTextsAreWritten",
      [](SiteProfile& p) {
@@ -187,10 +182,7 @@ const LayoutCase kLayouts[] = {
      zeros(44)},
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class ProfileLayout : public testing::TestWithParam<LayoutCase> {};
 
@@ -325,8 +317,7 @@ const ReadCase kReads[] = {
          allEmpty(p);
          p.siteUrl = std::string(2047, 'a') + "?b";
      }},
-    {"WideEmpty", "\xFF\xFE\xFF\x00"s + zeros(43),
-     [](SiteProfile& p) { allEmpty(p); }},
+    {"WideEmpty", "\xFF\xFE\xFF\x00"s + zeros(43), [](SiteProfile& p) { allEmpty(p); }},
     {"WideSixteenBitCount", zeros(43) + "\xFF\xFE\xFF\xFF\x2C\x01"s + repeatedUnit('w', 300),
      [](SiteProfile& p) {
          allEmpty(p);
@@ -343,7 +334,8 @@ const ReadCase kReads[] = {
          allEmpty(p);
          p.siteUrl.assign(65534, 'v');
      }},
-    {"WideAndNarrowMixed", "\xFF\xFE\xFF\x01"s + units({'W'}) + "\x01N"s + "\xFF\xFE\xFF\x01"s + units({'w'}) + zeros(41),
+    {"WideAndNarrowMixed",
+     "\xFF\xFE\xFF\x01"s + units({'W'}) + "\x01N"s + "\xFF\xFE\xFF\x01"s + units({'w'}) + zeros(41),
      [](SiteProfile& p) {
          allEmpty(p);
          p.pageTitle = "W";
@@ -368,10 +360,7 @@ const ReadCase kReads[] = {
      firstEmpty(5), true},
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ProfileRead : public testing::TestWithParam<ReadCase> {};
 

@@ -16,8 +16,8 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
 using testkit::Answer;
-using testkit::HttpTestServer;
 using testkit::httpReply;
+using testkit::HttpTestServer;
 
 constexpr std::string_view kHeader =
     "<html><head><meta http-equiv=Content-Type content=text/html; charset=iso-8859-1>"
@@ -35,10 +35,7 @@ std::string row(std::string_view label, std::string_view text)
     return "<tr><td width=50%>" + std::string(label) + "</td><td width=50%>" + std::string(text) + "</td></tr>";
 }
 
-PromotionForm initialForm()
-{
-    return initialPromotionForm();
-}
+PromotionForm initialForm() { return initialPromotionForm(); }
 
 struct Post {
     std::string requestLine;
@@ -71,7 +68,8 @@ protected:
         const auto chosen = status_.find(key);
         int status = 200;
         if (chosen != status_.end())
-            status = chosen->second.size() > static_cast<std::size_t>(count) ? chosen->second[count] : chosen->second.back();
+            status =
+                chosen->second.size() > static_cast<std::size_t>(count) ? chosen->second[count] : chosen->second.back();
         return Answer::reply(httpReply(status, "Chosen", "<html>thanks</html>"));
     }
 
@@ -133,39 +131,38 @@ TEST_F(PromoteTest, TheSeventeenPostsFromTheDialogsInitialTextsGoOutAsDescribed)
         return Post{"POST " + std::string(path) + " HTTP/1.0", "links.ffa-pages.example",
                     "title=" + title + "&email=" + email + "&url=http://&section=Business"};
     };
-    EXPECT_THAT(posts(),
-                ElementsAre(award("awdhot"), award("awdbst"), award("awddes"), award("awdorig"), award("awdprod"),
-                            Post{"POST /cgi-bin/partnersub2.cgi HTTP/1.0", "scripts.promotion-partner.example",
-                                 "title=markc&partner=VLMR&name=" + name + "&email=" + email},
-                            Post{"GET /cgi-bin/newurl HTTP/1.0", "altavista.search.example", "ad=1&q=http://"},
-                            ffa("/ffablaster/links.cgi"), ffa("/ffasubmit/links.cgi"), ffa("/ffasend/links.cgi"),
-                            Post{"POST /ffalinksrx/newffa2.cgi HTTP/1.0", "links.ffa-pages.example",
-                                 "action=add&title=" + title + "&url=http://&email=" + email + "&category=Business"},
-                            Post{"POST /cgi/add_url_new.cgi HTTP/1.0", "magellan.excite.example",
-                                 "Service=magellan&url=http://&email=" + email + excite},
-                            Post{"POST /cgi-bin/submit.cgi HTTP/1.0", "www.searchhound.example",
-                                 "User_name=" + name + "&User_email=" + email + "&Site_URL=http://&Site_Title=" +
-                                     title + "&Keyword1=++" + seo + "&Description=" + description +
-                                     "&B1=Realease+The+Hounds!"},
-                            Post{"GET cgi-bin/spider_now.pl HTTP/1.0", "www.lycos.example",
-                                 "query=http://&email=" + email},
-                            Post{"POST cgi-bin/add_url_new.cgi HTTP/1.0", "www.webcrawler.example",
-                                 "Service=webcrawler&url=http://&email=" + email + excite},
-                            Post{"POST /cgi/add_url_new.cgi HTTP/1.0", "www.excite.example",
-                                 "Service=excite&url=http://&email=" + email + excite},
-                            Post{"POST /cgi-sys/formmail.pl HTTP/1.0", "mail.promotion-partner.example",
-                                 "recipient=newsletter@promotion-partner.example&subject=sub-traffic&email=" + email +
-                                     "&B1=FREE Newsletter!"}));
+    EXPECT_THAT(
+        posts(),
+        ElementsAre(award("awdhot"), award("awdbst"), award("awddes"), award("awdorig"), award("awdprod"),
+                    Post{"POST /cgi-bin/partnersub2.cgi HTTP/1.0", "scripts.promotion-partner.example",
+                         "title=markc&partner=VLMR&name=" + name + "&email=" + email},
+                    Post{"GET /cgi-bin/newurl HTTP/1.0", "altavista.search.example", "ad=1&q=http://"},
+                    ffa("/ffablaster/links.cgi"), ffa("/ffasubmit/links.cgi"), ffa("/ffasend/links.cgi"),
+                    Post{"POST /ffalinksrx/newffa2.cgi HTTP/1.0", "links.ffa-pages.example",
+                         "action=add&title=" + title + "&url=http://&email=" + email + "&category=Business"},
+                    Post{"POST /cgi/add_url_new.cgi HTTP/1.0", "magellan.excite.example",
+                         "Service=magellan&url=http://&email=" + email + excite},
+                    Post{"POST /cgi-bin/submit.cgi HTTP/1.0", "www.searchhound.example",
+                         "User_name=" + name + "&User_email=" + email + "&Site_URL=http://&Site_Title=" + title +
+                             "&Keyword1=++" + seo + "&Description=" + description + "&B1=Realease+The+Hounds!"},
+                    Post{"GET cgi-bin/spider_now.pl HTTP/1.0", "www.lycos.example", "query=http://&email=" + email},
+                    Post{"POST cgi-bin/add_url_new.cgi HTTP/1.0", "www.webcrawler.example",
+                         "Service=webcrawler&url=http://&email=" + email + excite},
+                    Post{"POST /cgi/add_url_new.cgi HTTP/1.0", "www.excite.example",
+                         "Service=excite&url=http://&email=" + email + excite},
+                    Post{"POST /cgi-sys/formmail.pl HTTP/1.0", "mail.promotion-partner.example",
+                         "recipient=newsletter@promotion-partner.example&subject=sub-traffic&email=" + email +
+                             "&B1=FREE Newsletter!"}));
     EXPECT_THAT(opened_, ElementsAre(reportPath().string()));
 }
 
 TEST_F(PromoteTest, TheStatusRuleAndTheFirstPostDecideEachRowOfTheExactReport)
 {
-    choose("scripts.promotion-partner.example", "POST /cgi-bin/awardsub.cgi HTTP/1.0", {500, 200});  // first fails
+    choose("scripts.promotion-partner.example", "POST /cgi-bin/awardsub.cgi HTTP/1.0", {500, 200}); // first fails
     choose("scripts.promotion-partner.example", "POST /cgi-bin/partnersub2.cgi HTTP/1.0", {201});
     choose("altavista.search.example", "GET /cgi-bin/newurl HTTP/1.0", {202});
     choose("links.ffa-pages.example", "POST /ffablaster/links.cgi HTTP/1.0", {203});
-    choose("links.ffa-pages.example", "POST /ffasubmit/links.cgi HTTP/1.0", {500});  // not read
+    choose("links.ffa-pages.example", "POST /ffasubmit/links.cgi HTTP/1.0", {500}); // not read
     choose("magellan.excite.example", "POST /cgi/add_url_new.cgi HTTP/1.0", {204});
     choose("www.searchhound.example", "POST /cgi-bin/submit.cgi HTTP/1.0", {404});
     choose("www.lycos.example", "GET cgi-bin/spider_now.pl HTTP/1.0", {200});
@@ -180,17 +177,15 @@ TEST_F(PromoteTest, TheStatusRuleAndTheFirstPostDecideEachRowOfTheExactReport)
     EXPECT_EQ(posts().size(), 17u);
     EXPECT_THAT(lines, ElementsAre("500 failed", "201 ok", "202 failed", "203 ok", "204 ok", "404 failed", "200 ok",
                                    "301 failed", "500 failed", "503 failed"));
-    EXPECT_EQ(report(), std::string(kHeader) + row("Award Sites", "Attempt Failed.  Please try again!") +
-                            row("Internet Marketing Course", "Attempt successful.") +
-                            row("AltaVista", "Attempt Failed.  Please try again!") +
-                            row("Free For All Link Pages", "Attempt successful.") +
-                            row("Magellan", "Attempt successful.") +
-                            row("SearchHound", "Attempt Failed.  Please try again!") +
-                            row("Lycos", "Attempt Successful.") +
-                            row("Webcrawler", "Attempt Failed.  Please try again!") +
-                            row("Excite", "Your attempt to submit your site failed. Please try again!") +
-                            row("Newsletter", "Your attempt to subscribe failed. Please try again!") +
-                            std::string(kFooter));
+    EXPECT_EQ(report(),
+              std::string(kHeader) + row("Award Sites", "Attempt Failed.  Please try again!") +
+                  row("Internet Marketing Course", "Attempt successful.") +
+                  row("AltaVista", "Attempt Failed.  Please try again!") +
+                  row("Free For All Link Pages", "Attempt successful.") + row("Magellan", "Attempt successful.") +
+                  row("SearchHound", "Attempt Failed.  Please try again!") + row("Lycos", "Attempt Successful.") +
+                  row("Webcrawler", "Attempt Failed.  Please try again!") +
+                  row("Excite", "Your attempt to submit your site failed. Please try again!") +
+                  row("Newsletter", "Your attempt to subscribe failed. Please try again!") + std::string(kFooter));
 }
 
 TEST_F(PromoteTest, TheStatusTextMustBeOneOfTheFourSuccessCodesExactly)
@@ -236,7 +231,7 @@ TEST_F(PromoteTest, AnInternetFailureEndsTheRunAndTheReportKeepsItsRowsUnopened)
     } catch (const CInternetException& e) {
         EXPECT_EQ(e.code(), CURLE_COULDNT_CONNECT);
     }
-    EXPECT_EQ(server_.requests().size(), 11u);  // awards, course, AltaVista, the four FFA pages
+    EXPECT_EQ(server_.requests().size(), 11u); // awards, course, AltaVista, the four FFA pages
     EXPECT_EQ(report(), std::string(kHeader) + row("Award Sites", "Attempt successful.") +
                             row("Internet Marketing Course", "Attempt successful.") +
                             row("AltaVista", "Attempt successful.") +
@@ -289,9 +284,10 @@ TEST_F(PromoteTest, EveryInputIsEncodedInTheBodiesAndLongInputIsNeverCut)
     const auto sent = posts();
     ASSERT_EQ(sent.size(), 17u);
     EXPECT_EQ(sent[6].body, "ad=1&q=http://acme.test/?q%3D1%26r%3D2%23top");
-    EXPECT_EQ(sent[12].body, "User_name=Ann+%26+Bob&User_email=a%3Db@acme.test&Site_URL=http://acme.test/?q%3D1%26r%3D2%23top"
-                             "&Site_Title=100%25+Soap%2BSuds&Keyword1=k+one+k%232+" +
-                                 std::string(5000, 'x') + "&Description=semi%3Bcolon+caf%E9&B1=Realease+The+Hounds!");
+    EXPECT_EQ(sent[12].body,
+              "User_name=Ann+%26+Bob&User_email=a%3Db@acme.test&Site_URL=http://acme.test/?q%3D1%26r%3D2%23top"
+              "&Site_Title=100%25+Soap%2BSuds&Keyword1=k+one+k%232+" +
+                  std::string(5000, 'x') + "&Description=semi%3Bcolon+caf%E9&B1=Realease+The+Hounds!");
 }
 
 TEST_F(PromoteTest, AServiceNoConnectToEntryRedirectsIsNeitherLookedUpNorSentAndItsRowSaysSo)
@@ -308,14 +304,16 @@ TEST_F(PromoteTest, AServiceNoConnectToEntryRedirectsIsNeitherLookedUpNorSentAnd
     for (const TargetOutcome& outcome : result.outcomes)
         EXPECT_EQ(outcome.standIn, outcome.target->host != "www.searchhound.example") << targetName(*outcome.target);
     const std::string text = report();
-    EXPECT_THAT(text, testing::HasSubstr("<tr><td width=50%>Lycos</td><td width=50%>Not sent: this service is a stand-in.</td></tr>"));
-    EXPECT_THAT(text, testing::HasSubstr("<tr><td width=50%>SearchHound</td><td width=50%>Attempt successful.</td></tr>"));
+    EXPECT_THAT(text, testing::HasSubstr(
+                          "<tr><td width=50%>Lycos</td><td width=50%>Not sent: this service is a stand-in.</td></tr>"));
+    EXPECT_THAT(text,
+                testing::HasSubstr("<tr><td width=50%>SearchHound</td><td width=50%>Attempt successful.</td></tr>"));
     EXPECT_TRUE(result.reportWritten);
 }
 
 TEST_F(PromoteTest, AReportThatCannotBeWrittenIsToldToTheCaller)
 {
-    std::filesystem::create_directory(reportPath());  // a folder where the file should go
+    std::filesystem::create_directory(reportPath()); // a folder where the file should go
     const PromotionReport result = promoteSite(initialForm(), bar_, view_, steps_);
     EXPECT_FALSE(result.reportWritten);
     EXPECT_EQ(result.reportProblem, "Is a directory");

@@ -113,7 +113,8 @@ TEST_F(SftpTest, UploadSiteHeadlessGoesOnWithTheTrustedFingerprint)
     steps.network.addConnectTo(server.connectTo(kHost));
     steps.trustedHostKey = server.hostKey().fingerprint;
     ProgressBar bar;
-    const UploadReport report = uploadSite({"sftp://sftp.example.test", kUser, kPassword, "www", false}, bar, {}, steps);
+    const UploadReport report =
+        uploadSite({"sftp://sftp.example.test", kUser, kPassword, "www", false}, bar, {}, steps);
     EXPECT_TRUE(report.successful());
     EXPECT_EQ(testkit::readFile(server.root() / "www" / "index.html"), "index.html");
     EXPECT_EQ(countStartingWith(server.log(), "AUTH "), 1u);

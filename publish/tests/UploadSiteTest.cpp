@@ -181,7 +181,7 @@ TEST_F(UploadTest, RemoteNamesAreTheDestinationJoinedWithNothingAddedOrRemoved)
     const Case cases[] = {
         {"/home/www/pages/", "/home/www/pages//index.html", "home/www/pages/index.html"},
         {"", "/index.html", "index.html"},
-        {"home/www", "home/www/index.html", "home/www/index.html"},  // from the login folder
+        {"home/www", "home/www/index.html", "home/www/index.html"}, // from the login folder
     };
     for (const Case& c : cases) {
         fs::remove(server_.root() / c.arrives);
@@ -209,10 +209,9 @@ TEST_F(UploadTest, TheSalesSlipGoesOnlyWithTheBoxTickedAndOnlyWhereShopExists)
     EXPECT_FALSE(fs::exists(server_.root() / "home" / "www" / "pages" / "shop"));
     ASSERT_EQ(recorder_.notices.size(), 1u);
     EXPECT_EQ(recorder_.notices[0].caption, "ERROR!");
-    EXPECT_EQ(recorder_.notices[0].text,
-              "Upload Failed!  These files were not sent:\r\n"
-              "saleslip.html (to /home/www/pages/shop/saleslip.html): the server answered "
-              "\"550 No such file or directory.\"");
+    EXPECT_EQ(recorder_.notices[0].text, "Upload Failed!  These files were not sent:\r\n"
+                                         "saleslip.html (to /home/www/pages/shop/saleslip.html): the server answered "
+                                         "\"550 No such file or directory.\"");
     EXPECT_EQ(recorder_.bars.back(), (ProgressBar{1, 150, 1}));
 }
 
@@ -247,14 +246,17 @@ TEST_F(UploadTest, NoContactMeansNothingSentTheBarUntouchedAndTheCongestionBoxWi
     struct Case {
         const char* name;
         UploadForm form;
-        std::string reason;  // the start of the line after the described text
+        std::string reason; // the start of the line after the described text
     };
     const Case cases[] = {
-        {"wrong password", {kFtpHost, "bob", "wrong", "/home/www/pages", true},
+        {"wrong password",
+         {kFtpHost, "bob", "wrong", "/home/www/pages", true},
          "The server refused the login: the server answered \"530 Authentication failed.\""},
-        {"server refuses connections", {"refused.example.test", "bob", kPassword, "/home/www/pages", true},
+        {"server refuses connections",
+         {"refused.example.test", "bob", kPassword, "/home/www/pages", true},
          "The server did not accept a connection: "},
-        {"name that does not resolve", {"no-such-host.invalid", "bob", kPassword, "/home/www/pages", true},
+        {"name that does not resolve",
+         {"no-such-host.invalid", "bob", kPassword, "/home/www/pages", true},
          "No server of that name could be found: "},
     };
     for (const Case& c : cases) {
@@ -335,7 +337,8 @@ TEST_F(UploadDroppingTest, AConnectionCutMidFileIsAFailureAndTheFilesAfterItStil
     ASSERT_EQ(recorder_.notices.size(), 1u);
     EXPECT_EQ(recorder_.notices[0].caption, "ERROR!");
     EXPECT_THAT(recorder_.notices[0].text,
-                testing::StartsWith("Upload Failed!  These files were not sent:\r\nmainpic (to /home/www/pages/mainpic): the transfer broke off ("));
+                testing::StartsWith("Upload Failed!  These files were not sent:\r\nmainpic (to "
+                                    "/home/www/pages/mainpic): the transfer broke off ("));
     EXPECT_THAT(recorder_.notices[0].text, Not(HasSubstr("ordernow"))) << recorder_.notices[0].text;
     EXPECT_EQ(testkit::readFile(remote("/home/www/pages/ordernow.gif")), contentOf("ordernow.gif"));
     EXPECT_EQ(testkit::readFile(remote("/home/www/pages/shop/saleslip.html")), contentOf("saleslip.html"));
@@ -366,14 +369,11 @@ void writeOldSite(const fs::path& root)
 struct BrokenServerCase {
     const char* name;
     testkit::FtpQuirks quirks;
-    const char* failed;   // the file named in the box
-    const char* because;  // the start of its reason
+    const char* failed;  // the file named in the box
+    const char* because; // the start of its reason
 };
 
-void PrintTo(const BrokenServerCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+void PrintTo(const BrokenServerCase& c, std::ostream* out) { *out << c.name; }
 
 class UploadBrokenServerTest : public testing::TestWithParam<BrokenServerCase> {};
 
@@ -383,7 +383,7 @@ TEST_P(UploadBrokenServerTest, EveryLiveFileIsOldOrNewAndWholeAndTheBoxNamesWhat
     testkit::FtpTestServer server("bob", kPassword, c.quirks);
     writeOldSite(server.root());
     testkit::TempDir folder;
-    for (const UploadEntry& entry : uploadList)  // larger than one network read, so a cut lands mid-file
+    for (const UploadEntry& entry : uploadList) // larger than one network read, so a cut lands mid-file
         testkit::writeFile(folder / entry.local, std::string(256 * 1024, 'n') + std::string(entry.local));
     ProgressBar bar;
     RecordingView recorder;
@@ -391,7 +391,8 @@ TEST_P(UploadBrokenServerTest, EveryLiveFileIsOldOrNewAndWholeAndTheBoxNamesWhat
     steps.folder = folder.path();
     steps.network.addConnectTo(server.connectTo(kFtpHost));
     steps.network.stallTimeout = 5s;
-    const UploadReport report = uploadSite({kFtpHost, "bob", kPassword, "/home/www/pages", true}, bar, recorder.view(), steps);
+    const UploadReport report =
+        uploadSite({kFtpHost, "bob", kPassword, "/home/www/pages", true}, bar, recorder.view(), steps);
 
     EXPECT_FALSE(report.successful());
     ASSERT_EQ(recorder.notices.size(), 1u);
@@ -400,14 +401,18 @@ TEST_P(UploadBrokenServerTest, EveryLiveFileIsOldOrNewAndWholeAndTheBoxNamesWhat
                                     " (to /home/www/pages/" + c.failed + "): " + c.because));
     expectOldOrNewAndNoLeftovers(server.root(), folder.path());
     EXPECT_EQ(testkit::readFile(server.root() / "home/www/pages" / c.failed), "old " + std::string(c.failed));
-    EXPECT_EQ(testkit::readFile(server.root() / "home/www/pages/ordernow.gif"), testkit::readFile(folder / "ordernow.gif"));
+    EXPECT_EQ(testkit::readFile(server.root() / "home/www/pages/ordernow.gif"),
+              testkit::readFile(folder / "ordernow.gif"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UploadBrokenServerTest,
-    testing::Values(BrokenServerCase{"cut in the fifth file", {.drop = {"about.html"}}, "about.html", "the transfer broke off"},
-                    BrokenServerCase{"disk full", {.full = {"features.html"}}, "features.html",
-                                     "the server answered \"552 Insufficient storage space.\""}),
+    testing::Values(
+        BrokenServerCase{"cut in the fifth file", {.drop = {"about.html"}}, "about.html", "the transfer broke off"},
+        BrokenServerCase{"disk full",
+                         {.full = {"features.html"}},
+                         "features.html",
+                         "the server answered \"552 Insufficient storage space.\""}),
     [](const auto& info) { return std::string(info.param.name[0] == 'c' ? "CutInTheFifthFile" : "DiskFull"); });
 
 class UploadPassiveTest : public UploadTest, public testing::WithParamInterface<testkit::FtpQuirks::Active> {
@@ -437,12 +442,12 @@ TEST_P(UploadPassiveTest, WhenActiveModeCannotWorkEveryFileArrivesInPassiveModeA
     EXPECT_EQ(countStartingWith(log, "CMD EPSV") + countStartingWith(log, "CMD PASV"), uploadList.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Routers, UploadPassiveTest,
-                         testing::Values(testkit::FtpQuirks::Active::Refused, testkit::FtpQuirks::Active::NeverConnects),
-                         [](const auto& info) {
-                             return std::string(info.param == testkit::FtpQuirks::Active::Refused ? "PortRefused"
-                                                                                                  : "NoConnectionComes");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Routers, UploadPassiveTest,
+    testing::Values(testkit::FtpQuirks::Active::Refused, testkit::FtpQuirks::Active::NeverConnects),
+    [](const auto& info) {
+        return std::string(info.param == testkit::FtpQuirks::Active::Refused ? "PortRefused" : "NoConnectionComes");
+    });
 
 class UploadStallingTest : public UploadTest {
 protected:
@@ -501,15 +506,16 @@ TEST_F(UploadTest, AMissingPictureThatAPageShowsIsAFailure)
     testkit::writeFile(folder_ / "index.html", "<img src=mainpic alt=picture>\r\n<img src=\"home.gif\">\r\n");
     fs::remove(folder_ / "mainpic");
     fs::remove(folder_ / "home.gif");
-    fs::remove(folder_ / "about.gif");  // no page shows it: skipped
+    fs::remove(folder_ / "about.gif"); // no page shows it: skipped
     const UploadReport report = upload(form());
 
     EXPECT_FALSE(report.successful());
     ASSERT_EQ(recorder_.notices.size(), 1u);
-    EXPECT_EQ(recorder_.notices[0].text,
-              "Upload Failed!  These files were not sent:\r\n"
-              "home.gif (to /home/www/pages/home.gif): it is not in the output folder, and a page of the site shows it\r\n"
-              "mainpic (to /home/www/pages/mainpic): it is not in the output folder, and a page of the site shows it");
+    EXPECT_EQ(
+        recorder_.notices[0].text,
+        "Upload Failed!  These files were not sent:\r\n"
+        "home.gif (to /home/www/pages/home.gif): it is not in the output folder, and a page of the site shows it\r\n"
+        "mainpic (to /home/www/pages/mainpic): it is not in the output folder, and a page of the site shows it");
 }
 
 TEST_F(UploadTest, AFolderWithDotSegmentsGoesAsTypedAndTheServerResolvesIt)
@@ -544,7 +550,7 @@ TEST_F(UploadTest, ControlCharactersInTheUserPasswordOrFolderAreRefusedBeforeAny
 
 TEST(UploadNonAsciiTest, FolderAndUserNamesGoOutAsUtf8)
 {
-    testkit::FtpTestServer server("jos\xC3\xA9", kPassword);  // "josé" as the server knows it
+    testkit::FtpTestServer server("jos\xC3\xA9", kPassword); // "josé" as the server knows it
     fs::create_directories(server.root() / "www" / "caf\xC3\xA9");
     testkit::TempDir folder;
     testkit::writeFile(folder / "index.html", "<index.html>");
@@ -553,7 +559,8 @@ TEST(UploadNonAsciiTest, FolderAndUserNamesGoOutAsUtf8)
     UploadSteps steps;
     steps.folder = folder.path();
     steps.network.addConnectTo(server.connectTo(kFtpHost));
-    const UploadReport report = uploadSite({kFtpHost, "jos\xE9", kPassword, "/www/caf\xE9", false}, bar, recorder.view(), steps);
+    const UploadReport report =
+        uploadSite({kFtpHost, "jos\xE9", kPassword, "/www/caf\xE9", false}, bar, recorder.view(), steps);
 
     ASSERT_TRUE(report.contacted) << recorder.notices.at(0).text;
     EXPECT_EQ(report.files.at(0).status, UploadedFile::Status::Sent);
@@ -565,16 +572,16 @@ class UploadHostileReplyTest : public UploadTest {
 protected:
     UploadHostileReplyTest()
         : UploadTest(testkit::FtpQuirks{.refuse = {"index.html"}, .refuseReply = "553 \x1b]0;owned\x07 no"})
-    {
-    }
+    {}
 };
 
 TEST_F(UploadHostileReplyTest, ControlCharactersOfAServerReplyAreShownAsHexEscapes)
 {
     upload(form());
     ASSERT_EQ(recorder_.notices.size(), 1u);
-    EXPECT_THAT(recorder_.notices[0].text,
-                HasSubstr("index.html (to /home/www/pages/index.html): the server answered \"553 \\x1B]0;owned\\x07 no\""));
+    EXPECT_THAT(
+        recorder_.notices[0].text,
+        HasSubstr("index.html (to /home/www/pages/index.html): the server answered \"553 \\x1B]0;owned\\x07 no\""));
 }
 
 // VELMORA_CA_FILE while it lives.

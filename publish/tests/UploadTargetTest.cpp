@@ -16,7 +16,7 @@ TEST(UploadTargetTest, WhatTheServerBoxAcceptsAndWhereItGoes)
     };
     const Case cases[] = {
         {"ftp.example.test", {Scheme::Ftp, "ftp.example.test", 21}},
-        {"  ftp.example.test\t ", {Scheme::Ftp, "ftp.example.test", 21}},  // pasted with blanks
+        {"  ftp.example.test\t ", {Scheme::Ftp, "ftp.example.test", 21}}, // pasted with blanks
         {"ftp.example.test:2121", {Scheme::Ftp, "ftp.example.test", 2121}},
         {"ftp://ftp.example.test", {Scheme::Ftp, "ftp.example.test", 21}},
         {"FTP://ftp.example.test:21/", {Scheme::Ftp, "ftp.example.test", 21}},

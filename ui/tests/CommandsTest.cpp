@@ -403,7 +403,8 @@ private slots:
         wizard.profile.homeHeading = "earlier heading";
         const auto file = wizard.folder() / "short.dat";
         // The title in full, then a heading whose stated length runs past the end.
-        test::writeFile(file, profileBytes({"loaded title"}) + "\x10" "abc");
+        test::writeFile(file, profileBytes({"loaded title"}) + "\x10"
+                                                               "abc");
         platform::setNextFileAnswer(file);
         platform::setNextAnswer(platform::MessageAnswer::Ok);
         wizard.click(ui::id::loadProfile);
@@ -455,14 +456,16 @@ private slots:
         QVERIFY(congratulations.ran());
         const std::string index = test::readFile(wizard.folder() / "index.html");
         QVERIFY2(index.find("<title>&#1055;&#1088;&#1080;&#1074;&#1077;&#1090; &#128512;</title>\r\n") !=
-                     std::string::npos, index.c_str());
-        QVERIFY2(index.find("&#937;mega<br></p>\r\n\r\n&#20013; caf\xE9</font></p>") != std::string::npos, index.c_str());
+                     std::string::npos,
+                 index.c_str());
+        QVERIFY2(index.find("&#937;mega<br></p>\r\n\r\n&#20013; caf\xE9</font></p>") != std::string::npos,
+                 index.c_str());
         QVERIFY(index.find('?') == std::string::npos);
 
         const auto file = wizard.folder() / "wide.dat";
         platform::setNextFileAnswer(file);
         wizard.click(ui::id::saveProfile);
-        QVERIFY(test::readFile(file).starts_with("\xFF\xFE\xFF"));  // the title in the 2-byte form
+        QVERIFY(test::readFile(file).starts_with("\xFF\xFE\xFF")); // the title in the 2-byte form
         wizard.setText(ui::id::pageTitle, "");
         wizard.setText(ui::id::homeBody, "");
         platform::setNextFileAnswer(file);
@@ -501,7 +504,8 @@ private slots:
         QCOMPARE(platform::shownMessages().size(), std::size_t{1});
         QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
         QCOMPARE(platform::shownMessages()[0].text,
-                 "Cannot open " + pipe.string() + ": it is not a regular file (a pipe or a device), so it cannot be a profile");
+                 "Cannot open " + pipe.string() +
+                     ": it is not a regular file (a pipe or a device), so it cannot be a profile");
         QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
     }
 
@@ -512,7 +516,7 @@ private slots:
         Wizard wizard;
         SiteProfile loaded;
         loaded.companyName = std::string(40000, 'c');
-        loaded.faqQuestions[0] = std::string(32767, 'q');  // just fits
+        loaded.faqQuestions[0] = std::string(32767, 'q'); // just fits
         loaded.faqQuestions[1] = std::string(32768, 'r');
         loaded.homeBody = std::string(100000, 'b');
         const auto file = wizard.folder() / "long.dat";

@@ -181,8 +181,7 @@ private slots:
         QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'C', 'D'}));
 
         // A click below the items clears the highlight and changes nothing.
-        QTest::mouseClick(templates->viewport(), Qt::LeftButton, {},
-                          QPoint(5, templates->viewport()->height() - 2));
+        QTest::mouseClick(templates->viewport(), Qt::LeftButton, {}, QPoint(5, templates->viewport()->height() - 2));
         clickItem(templates, "A");
         QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'A', 'D'}));
     }
@@ -207,7 +206,8 @@ private slots:
             const auto isMark = [&](int x, int y) {
                 const QColor c = shown.pixelColor(x, y);
                 return std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
-                           std::abs(c.blue() - mark.blue()) <= 6;
+                           std::abs(c.blue() - mark.blue()) <=
+                       6;
             };
             bool column = false, line = false;
             for (int x = 0; x < shown.width() && !column; ++x) {

@@ -35,10 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-QString named(const ControlSpec& spec)
-{
-    return QString::number(spec.id);
-}
+QString named(const ControlSpec& spec) { return QString::number(spec.id); }
 
 // The dialog as its own table places it: title and fixed size; every control where the table
 // puts it (a check box may grow to show its box and caption whole, on the same line), shown
@@ -70,8 +67,8 @@ void expectLaidOutByItsTable(QDialog& dialog, const platform::DialogTemplate& ta
         }
         const bool hidden = spec.style & platform::Hidden;
         QVERIFY2(widget->isVisible() == !hidden, qPrintable(named(spec)));
-        if (spec.kind == ControlKind::PushButton || spec.kind == ControlKind::Label ||
-            spec.kind == ControlKind::Text || spec.kind == ControlKind::CheckBox) {
+        if (spec.kind == ControlKind::PushButton || spec.kind == ControlKind::Label || spec.kind == ControlKind::Text ||
+            spec.kind == ControlKind::CheckBox) {
             QVERIFY2(!spec.caption.empty(), qPrintable(named(spec)));
             QCOMPARE(platform::controlText(dialog, spec.id), std::string(spec.caption));
         }
@@ -91,8 +88,8 @@ void expectLaidOutByItsTable(QDialog& dialog, const platform::DialogTemplate& ta
         const QRect label = shown[i].second;
         const bool besideABox = std::any_of(shown.begin(), shown.end(), [&](const auto& other) {
             const bool box = other.first.kind == ControlKind::Edit || other.first.kind == ControlKind::ProgressBar;
-            return box && other.second.left() >= label.right() &&
-                   other.second.top() <= label.center().y() && label.center().y() <= other.second.bottom();
+            return box && other.second.left() >= label.right() && other.second.top() <= label.center().y() &&
+                   label.center().y() <= other.second.bottom();
         });
         QVERIFY2(besideABox, qPrintable(named(shown[i].first)));
     }
@@ -240,10 +237,7 @@ private slots:
         QVERIFY(control<QLineEdit>(dialog, uploadId::server)->hasFocus());
     }
 
-    void uploadGatewayClosesByCancelEscapeAndTheCloseBox()
-    {
-        expectEveryCloseEndsExec<CUploadDlg>(uploadId::cancel);
-    }
+    void uploadGatewayClosesByCancelEscapeAndTheCloseBox() { expectEveryCloseEndsExec<CUploadDlg>(uploadId::cancel); }
 
     void enterInAnEditUploadsTheBarMovesBetweenFilesAndTheDialogStaysOpen()
     {
@@ -327,7 +321,8 @@ private slots:
             QCOMPARE(platform::shownMessages().size(), std::size_t{1});
             const std::string& text = platform::shownMessages()[0].text;
             QVERIFY2(text.rfind("Upload Failed!  These files were not sent:", 0) == 0, text.c_str());
-            QVERIFY2(text.find("order.html (to /www/order.html): not sent: the upload was cancelled") != std::string::npos,
+            QVERIFY2(text.find("order.html (to /www/order.html): not sent: the upload was cancelled") !=
+                         std::string::npos,
                      text.c_str());
             QVERIFY2(rig.dialog.isVisible(), "the upload ends, not the dialog");
         }
@@ -382,8 +377,7 @@ private slots:
         const int addressEdits[] = {promoteId::name, promoteId::email, promoteId::keyword3, promoteId::title,
                                     promoteId::description};
         for (std::size_t i = 0; i < std::size(addressEdits); ++i)
-            QCOMPARE(platform::controlText(dialog, addressEdits[i]),
-                     std::string(promotionEndpoints.shownAddresses[i]));
+            QCOMPARE(platform::controlText(dialog, addressEdits[i]), std::string(promotionEndpoints.shownAddresses[i]));
         QVERIFY(control<QLineEdit>(dialog, promoteId::name)->hasFocus());
 
         QCOMPARE(platform::controlText(dialog, promoteId::url), std::string("http://"));
@@ -407,10 +401,7 @@ private slots:
         QCOMPARE(bar->value(), 0);
     }
 
-    void promotionLinksClosesByCloseEscapeAndTheCloseBox()
-    {
-        expectEveryCloseEndsExec<CPromoteDlg>(promoteId::close);
-    }
+    void promotionLinksClosesByCloseEscapeAndTheCloseBox() { expectEveryCloseEndsExec<CPromoteDlg>(promoteId::close); }
 
     void enterInAnEditSubmitsWritesTheReportAndOpensIt()
     {
@@ -443,8 +434,7 @@ private slots:
         QCOMPARE(platform::shownMessages()[0].text, std::string("Couldn't connect to server"));
         QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
         QVERIFY(opened_.empty());
-        QCOMPARE(testkit::readFile(rig.work.path() / "result.html").find("<tr><td width=50%>Award"),
-                 std::string::npos);
+        QCOMPARE(testkit::readFile(rig.work.path() / "result.html").find("<tr><td width=50%>Award"), std::string::npos);
         QCOMPARE(control<QProgressBar>(rig.dialog, promoteId::progress)->value(), 5);
         QVERIFY(rig.dialog.isVisible());
     }

@@ -25,10 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool startsWith(const std::string& text, std::string_view start)
-{
-    return text.rfind(start, 0) == 0;
-}
+bool startsWith(const std::string& text, std::string_view start) { return text.rfind(start, 0) == 0; }
 
 // A home and data folder of its own, an SFTP server on loopback, and the dialog filled in for it.
 struct SftpRig {

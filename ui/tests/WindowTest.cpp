@@ -25,10 +25,7 @@ using uitest::Wizard;
 
 namespace {
 
-QTabBar* tabsOf(const Wizard& wizard)
-{
-    return wizard.tabBar();
-}
+QTabBar* tabsOf(const Wizard& wizard) { return wizard.tabBar(); }
 
 // Fails unless exactly page `page`'s controls are visible, and Next only when `nextVisible`.
 void expectPage(const Wizard& wizard, int page, bool nextVisible)
@@ -161,10 +158,10 @@ private slots:
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::number(ui::id::companyName));
         wizard.control(ui::id::create)->setFocus();
         const std::vector<int> expected = {
-            ui::id::exit,          ui::id::companyName,   ui::id::pageTitle,     ui::id::homeHeading,
-            ui::id::homeSubheading, ui::id::homeBody,     ui::id::homeBodyStyle, ui::id::headingBold,
-            ui::id::headingItalic, ui::id::headingUnderline, ui::id::preview,    ui::id::promote,
-            ui::id::upload,        ui::id::saveProfile,   ui::id::loadProfile,   ui::id::webHostAdvice,
+            ui::id::exit,           ui::id::companyName,      ui::id::pageTitle,     ui::id::homeHeading,
+            ui::id::homeSubheading, ui::id::homeBody,         ui::id::homeBodyStyle, ui::id::headingBold,
+            ui::id::headingItalic,  ui::id::headingUnderline, ui::id::preview,       ui::id::promote,
+            ui::id::upload,         ui::id::saveProfile,      ui::id::loadProfile,   ui::id::webHostAdvice,
             ui::id::create};
         for (int id : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

@@ -36,8 +36,7 @@ namespace velmora::uitest {
 // cannot hang inside exec().
 class NextModal {
 public:
-    explicit NextModal(std::function<void(QDialog&)> action, int tries = 250)
-        : title_(std::make_shared<QString>())
+    explicit NextModal(std::function<void(QDialog&)> action, int tries = 250) : title_(std::make_shared<QString>())
     {
         ran_ = platform::test::whenModal(
             [action = std::move(action), title = title_](QWidget& modal) {
@@ -96,10 +95,7 @@ struct Wizard {
     void click(int id) const { QTest::mouseClick(control(id), Qt::LeftButton); }
     QTabBar* tabBar() const { return control<platform::TabControl>(ui::id::tabs)->tabBar(); }
     // A mouse click on a tab, as the user changes pages.
-    void clickTab(int page) const
-    {
-        QTest::mouseClick(tabBar(), Qt::LeftButton, {}, tabBar()->tabRect(page).center());
-    }
+    void clickTab(int page) const { QTest::mouseClick(tabBar(), Qt::LeftButton, {}, tabBar()->tabRect(page).center()); }
     std::string text(int id) const { return platform::controlText(*dialog, id); }
     void setText(int id, std::string_view text) const { platform::setControlText(*dialog, id, text); }
 };
@@ -128,11 +124,11 @@ inline void prepareTestEnvironment()
 } // namespace velmora::uitest
 
 // A QTest main that prepares the environment first.
-#define VELMORA_WIZARD_TEST_MAIN(TestClass)                                                                  \
-    int main(int argc, char** argv)                                                                          \
-    {                                                                                                        \
-        velmora::uitest::prepareTestEnvironment();                                                           \
-        QApplication app(argc, argv);                                                                        \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+#define VELMORA_WIZARD_TEST_MAIN(TestClass)                                                                            \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        velmora::uitest::prepareTestEnvironment();                                                                     \
+        QApplication app(argc, argv);                                                                                  \
+        TestClass test;                                                                                                \
+        return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -123,12 +123,11 @@ int main(int argc, char** argv)
     for (int page = 0; page < ui::kPageCount; ++page) {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
         const std::string_view caption = ui::kWizardPages[page].caption;
-        save(dialog, QString("page-%1-%2").arg(page).arg(QString::fromLatin1(caption.data(), caption.size()).toLower()));
+        save(dialog,
+             QString("page-%1-%2").arg(page).arg(QString::fromLatin1(caption.data(), caption.size()).toLower()));
     }
     const auto showPage = [&](int page) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center()); };
-    const auto click = [&](int id) {
-        QTest::mouseClick(platform::control<QWidget>(dialog, id), Qt::LeftButton);
-    };
+    const auto click = [&](int id) { QTest::mouseClick(platform::control<QWidget>(dialog, id), Qt::LeftButton); };
     shootNextModal("dialog-about");
     QTest::keyClick(&dialog, Qt::Key_F1);
     showPage(3);
