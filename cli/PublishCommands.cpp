@@ -211,8 +211,9 @@ PromotionForm readPromotionForm(const std::filesystem::path& file)
         {"formKeyword3", &form.formKeyword3},
     };
     for (const auto& [key, value] : json.items()) {
+        const std::string& name = key;
         const auto known =
-            std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return key == k.first; });
+            std::find_if(std::begin(keys), std::end(keys), [&](const auto& k) { return name == k.first; });
         if (known == std::end(keys))
             throw std::invalid_argument(file.string() + ": unknown key \"" + key + "\"");
         if (!value.is_string())

@@ -131,7 +131,8 @@ void append(Slist& list, const std::string& line)
     curl_slist* grown = curl_slist_append(list.get(), line.c_str());
     if (!grown)
         fail(CURLE_OUT_OF_MEMORY);
-    list.release();
+    // The old head now belongs to the grown list: let go of it without freeing it.
+    static_cast<void>(list.release());
     list.reset(grown);
 }
 

@@ -158,7 +158,7 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t kBufferSize = 64 * 1024;
+    static constexpr std::uint64_t kBufferSize = std::uint64_t{64} * 1024;
 
     // Reads until at least `wanted` bytes (at most `capacity`) are in, or the file ends.
     std::size_t readSome(char* into, std::size_t wanted, std::size_t capacity)

@@ -11,6 +11,7 @@
 #include <optional>
 #include <system_error>
 #include <variant>
+#include <utility>
 
 namespace velmora {
 
@@ -85,9 +86,8 @@ bool namedByAPage(const std::vector<std::string>& pages, std::string_view pictur
 // A logged-in connection of either kind; the files go through it alike.
 class SiteConnection {
 public:
-    template <typename Connection>
-    explicit SiteConnection(Connection&& connection) : connection_(std::forward<Connection>(connection))
-    {}
+    explicit SiteConnection(FtpConnection connection) : connection_(std::move(connection)) {}
+    explicit SiteConnection(SftpConnection connection) : connection_(std::move(connection)) {}
     PutResult PutFile(const std::filesystem::path& local, std::string_view remote)
     {
         return std::visit([&](auto& c) { return c.PutFile(local, remote); }, connection_);

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -309,12 +310,9 @@ FtpTestServer::FtpTestServer(std::string user, std::string password, const FtpQu
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv = {VELMORA_SYSTEM_PYTHON,
-                                     VELMORA_FTP_SERVER_SCRIPT,
-                                     root_.string(),
-                                     user,
-                                     password,
-                                     (dir_.path() / "server.log").string()};
+    std::vector<std::string> argv = {VELMORA_SYSTEM_PYTHON, VELMORA_FTP_SERVER_SCRIPT,
+                                     root_.string(),        std::move(user),
+                                     std::move(password),   (dir_.path() / "server.log").string()};
     for (const std::string& name : quirks.refuse)
         argv.insert(argv.end(), {"--refuse", name});
     for (const std::string& name : quirks.drop)
@@ -444,7 +442,7 @@ void makeCa(const std::filesystem::path& folder, const std::string& name)
 
 } // namespace
 
-FtpsTestServer::FtpsTestServer(std::string certificateName) : root_(dir_.path() / "root")
+FtpsTestServer::FtpsTestServer(const std::string& certificateName) : root_(dir_.path() / "root")
 {
     const std::filesystem::path& folder = dir_.path();
     std::filesystem::create_directories(root_);

@@ -163,7 +163,7 @@ private:
 // second CA that signed nothing here.
 class FtpsTestServer {
 public:
-    explicit FtpsTestServer(std::string certificateName = "ftps.example.test");
+    explicit FtpsTestServer(const std::string& certificateName = "ftps.example.test");
     ~FtpsTestServer();
     FtpsTestServer(const FtpsTestServer&) = delete;
     FtpsTestServer& operator=(const FtpsTestServer&) = delete;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 namespace velmora::testkit {
 
@@ -46,9 +47,13 @@ SftpTestServer::SftpTestServer(std::string user, std::string password, const Sft
 {
     std::filesystem::create_directory(root_);
     hostKey_ = options.hostKey ? *options.hostKey : makeSshKey(dir_.path(), "host_key");
-    std::vector<std::string> argv = {
-        VELMORA_SYSTEM_PYTHON,        VELMORA_SFTP_SERVER_SCRIPT,           root_.string(), user, password,
-        hostKey_.privateKey.string(), (dir_.path() / "server.log").string()};
+    std::vector<std::string> argv = {VELMORA_SYSTEM_PYTHON,
+                                     VELMORA_SFTP_SERVER_SCRIPT,
+                                     root_.string(),
+                                     std::move(user),
+                                     std::move(password),
+                                     hostKey_.privateKey.string(),
+                                     (dir_.path() / "server.log").string()};
     if (options.authorizedKeys)
         argv.insert(argv.end(), {"--authorized-keys", options.authorizedKeys->string()});
     for (const auto& [flag, names] : {std::pair{"--refuse", &options.refuse}, std::pair{"--drop", &options.drop},
