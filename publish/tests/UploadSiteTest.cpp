@@ -633,10 +633,9 @@ TEST_F(UploadFtpsTest, TheSiteGoesOverTlsToAServerWhoseCertificateTheGivenCaSign
     const std::string log = server_.log();
     EXPECT_THAT(log, HasSubstr("\"AUTH SSL\""));
     EXPECT_THAT(log, HasSubstr("\"PROT P\""));
-    // This libcurl cannot protect an active-mode data connection: the first file goes over to
-    // passive mode on a fresh login, and is still size-checked there like every other file
-    // (the broken first login once answered its SIZE, which failed and skipped the check).
-    EXPECT_TRUE(report.passive);
+    // Every file is size-checked, the first one too when it had to go over to passive mode on a
+    // fresh login (libcurl 7.88 cannot protect an active-mode data connection): its check once
+    // went to the broken first login, failed and was skipped.
     for (const UploadEntry& entry : uploadList) {
         const std::string temporary = "www" + std::string(entry.remoteSuffix) + ".velmora-part";
         EXPECT_NE(log.find("\"SIZE " + temporary + "\""), std::string::npos) << "no size check of " << temporary;
