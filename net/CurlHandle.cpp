@@ -140,6 +140,10 @@ namespace detail {
 
 void Handle::close() noexcept
 {
+    // The multi handle first: it holds the control connection and logs out of it.
+    if (multi)
+        curl_multi_cleanup(multi);
+    multi = nullptr;
     if (curl)
         curl_easy_cleanup(curl);
     curl = nullptr;
@@ -171,6 +175,47 @@ void Handle::applyCommon()
     setOption(curl, CURLOPT_XFERINFOFUNCTION, cancel ? Progress{checkCancel} : Progress{nullptr});
     setOption(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(cancel));
     setOption(curl, CURLOPT_NOPROGRESS, cancel ? 0L : 1L);
+}
+
+CURLcode Handle::perform()
+{
+    // The longest sleep between two looks at the transfer.
+    constexpr long kMaxWaitMs = 5;
+    if (!multi) {
+        multi = curl_multi_init();
+        if (!multi)
+            return CURLE_OUT_OF_MEMORY;
+        // One control connection: a connection given up (a broken login replaced by a fresh
+        // one) is closed at once instead of being picked again by the next request.
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+    }
+    if (curl_multi_add_handle(multi, curl) != CURLM_OK)
+        return CURLE_FAILED_INIT;
+    // Not finished counts as failed: nothing is reported as done that libcurl did not end.
+    CURLcode result = CURLE_FAILED_INIT;
+    for (;;) {
+        int running = 0;
+        CURLMcode step = curl_multi_perform(multi, &running);
+        if (step != CURLM_OK) {
+            result = step == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0)
+            break;
+        long wait = -1;
+        curl_multi_timeout(multi, &wait);
+        if (wait < 0 || wait > kMaxWaitMs)
+            wait = kMaxWaitMs;
+        if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr) != CURLM_OK)
+            break;
+    }
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl)
+            result = message->data.result;
+    }
+    curl_multi_remove_handle(multi, curl);
+    return result;
 }
 
 } // namespace detail

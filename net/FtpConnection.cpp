@@ -31,8 +31,9 @@ bool isTimeout(CURLcode result) { return result == CURLE_OPERATION_TIMEDOUT; }
 
 // The server cannot make or was not let make the active-mode data connection: PORT/EPRT
 // refused, "425 Can't open data connection", or nothing within the wait. Over TLS also a data
-// connection that breaks at once: libcurl 7.88 cannot protect an active-mode data connection
-// (it fails with "sa_addr inet_ntop() failed"), where passive mode works.
+// connection that breaks at once: libcurl 7.87 and 7.88 start no TLS on an active-mode data
+// connection (the server's handshake meets plain data and the login ends), where passive mode
+// works. That costs one failed try and one fresh login per run, a few milliseconds.
 bool activeModeFailed(CURLcode result, long reply, bool tls)
 {
     if (tls && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_SSL_CONNECT_ERROR))
@@ -123,7 +124,7 @@ PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::st
     for (;;) {
         std::rewind(file);
         handle_->lastErrorReply.clear();
-        result = curl_easy_perform(curl);
+        result = handle_->perform();
         reply = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
         if (result == CURLE_OK || handle_->passive || !activeModeFailed(result, reply, handle_->tls))
@@ -133,7 +134,7 @@ PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::st
         handle_->passive = true;
         net::setOption(curl, CURLOPT_FTPPORT, nullptr);
         // A broken protected data connection leaves the control connection unusable: the
-        // retry logs in afresh.
+        // retry logs in afresh, and the broken login is closed (the handle caches one).
         net::setOption(curl, CURLOPT_FRESH_CONNECT, handle_->tls ? 1L : 0L);
     }
     net::setOption(curl, CURLOPT_FRESH_CONNECT, 0L);
@@ -166,7 +167,7 @@ std::int64_t FtpConnection::remoteSize(const std::string& remote)
     net::setOption(curl, CURLOPT_NOBODY, 1L);
     handle_->lastErrorReply.clear();
     curl_off_t length = -1;
-    if (curl_easy_perform(curl) != CURLE_OK ||
+    if (handle_->perform() != CURLE_OK ||
         curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
         return -1;
     return length;
@@ -183,7 +184,7 @@ PutResult FtpConnection::command(const std::vector<std::string>& lines, const st
     net::setOption(curl, CURLOPT_NOBODY, 1L);
     net::setOption(curl, CURLOPT_QUOTE, quote.get());
     handle_->lastErrorReply.clear();
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = handle_->perform();
     net::setOption(curl, CURLOPT_QUOTE, nullptr);
     if (result == CURLE_OK)
         return {};

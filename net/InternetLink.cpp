@@ -86,7 +86,7 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
     const std::string url = handle->ftpBase + "/";
     net::setOption(curl, CURLOPT_URL, url.c_str());
     net::setOption(curl, CURLOPT_NOBODY, 1L);
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = handle->perform();
     net::setOption(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (result != CURLE_OK)
         throw CInternetException(result, net::loginFailure(result, handle->lastErrorReply, tlsError));

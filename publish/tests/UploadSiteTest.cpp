@@ -633,6 +633,13 @@ TEST_F(UploadFtpsTest, TheSiteGoesOverTlsToAServerWhoseCertificateTheGivenCaSign
     const std::string log = server_.log();
     EXPECT_THAT(log, HasSubstr("\"AUTH SSL\""));
     EXPECT_THAT(log, HasSubstr("\"PROT P\""));
+    // Every file is size-checked, the first one too when it had to go over to passive mode on a
+    // fresh login (libcurl 7.88 cannot protect an active-mode data connection): its check once
+    // went to the broken first login, failed and was skipped.
+    for (const UploadEntry& entry : uploadList) {
+        const std::string temporary = "www" + std::string(entry.remoteSuffix) + ".velmora-part";
+        EXPECT_NE(log.find("\"SIZE " + temporary + "\""), std::string::npos) << "no size check of " << temporary;
+    }
 }
 
 TEST_F(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptionAndNothingIsSent)
