@@ -9,10 +9,10 @@
 #include "platform/DialogBuilder.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "profile/ProfileFile.h"
-#include "publish/UploadSite.h"
 #include "platform/Shell.h"
 #include "platform/TabControl.h"
+#include "profile/ProfileFile.h"
+#include "publish/UploadSite.h"
 #include "ui/MainTemplate.h"
 #include "ui/Velmora.h"
 #include "ui/VelmoraDlg.h"
@@ -98,9 +98,13 @@ int silentPort()
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    if (listener < 0)
         return 0;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 8) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener);
+        return 0;
+    }
     return ntohs(address.sin_port);
 }
 
@@ -150,10 +154,10 @@ int main(int argc, char** argv)
     outFolder = QString::fromLocal8Bit(argv[1]);
     platform::setShellOpenRecorder([](const std::string&) {});
 
-    // The example site's address leads to a silent port here, so the secure-server lookup waits.
+    // Every web site leads to a silent port here, so the secure-server lookup waits.
     net::Settings network;
     if (const int port = silentPort())
-        network.addConnectTo("www.harborlanesoap.com:80:127.0.0.1:" + std::to_string(port));
+        network.addConnectTo(":80:127.0.0.1:" + std::to_string(port));
     ui::CVelmoraDlg dialog(app.profile(), network);
     dialog.show();
     (void)QTest::qWaitForWindowExposed(&dialog);
