@@ -4,6 +4,9 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+
+#include <algorithm>
 
 namespace velmora::platform {
 
@@ -27,7 +30,18 @@ StyleList::StyleList(QWidget* parent) : QTreeWidget(parent)
 void StyleList::setColumn(const QString& title, int widthPixels)
 {
     setHeaderLabels({title});
-    header()->resizeSection(0, widthPixels);
+    columnWidth_ = widthPixels;
+    fitColumn();
+}
+
+// The column is as wide as asked, and at least as wide as a whole picture with the margins the
+// style keeps around it: a narrower one would cut off the picture's right edge, and with it
+// the right side of the chosen item's frame.
+void StyleList::fitColumn()
+{
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const int whole = slices_.empty() ? 0 : iconSize().width() + 2 * margin;
+    header()->resizeSection(0, std::max(columnWidth_, whole));
 }
 
 void StyleList::setImageStrip(const QPixmap& strip, int sliceWidth)
@@ -38,6 +52,7 @@ void StyleList::setImageStrip(const QPixmap& strip, int sliceWidth)
     for (int x = 0; x + sliceWidth <= strip.width(); x += sliceWidth)
         slices_.push_back(strip.copy(x, 0, sliceWidth, strip.height()));
     setIconSize(QSize(sliceWidth, strip.height()));
+    fitColumn();
     updateIcons();
 }
 

@@ -19,6 +19,7 @@ class StyleList : public QTreeWidget {
 public:
     explicit StyleList(QWidget* parent = nullptr);
 
+    // The column is widened beyond widthPixels where a whole picture would not fit.
     void setColumn(const QString& title, int widthPixels);
     // Cuts the strip into pictures sliceWidth pixels wide (the strip's full height); item i
     // shows picture i.
@@ -45,9 +46,11 @@ protected:
 private:
     void showHighlight(bool show);
     void updateIcons();
+    void fitColumn();
 
     std::vector<QPixmap> slices_;
     int chosen_ = -1;
+    int columnWidth_ = 0;
 };
 
 } // namespace velmora::platform

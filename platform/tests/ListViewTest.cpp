@@ -1,5 +1,6 @@
 #include "platform/ListView.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPainter>
@@ -94,6 +95,28 @@ TEST_F(StyleListTest, HighlightShowsOnlyWhileTheListHasTheFocus)
     ASSERT_FALSE(list->hasFocus());
     EXPECT_EQ(list->selectedRows(), std::vector<int>{0}); // still selected, just not shown
     EXPECT_EQ(textColumnPixel(), base);
+}
+
+// As the window sets it up: the column asked as wide as one picture. The chosen picture is
+// shown whole, so its frame shows on both sides.
+TEST_F(StyleListTest, AColumnAsWideAsAPictureShowsTheChosenFrameWhole)
+{
+    list->setColumn(QStringLiteral("Custom Templates"), 100);
+    list->setChosen(1);
+    QApplication::processEvents();
+    const QRect rect = list->visualItemRect(list->topLevelItem(1));
+    const QImage shown = list->viewport()->grab().toImage();
+    const QColor mark = list->palette().color(QPalette::Active, QPalette::Highlight);
+    // Runs of the frame's colour across the middle of the item: its left and its right side.
+    int runs = 0;
+    bool inRun = false;
+    for (int x = 0; x < shown.width(); ++x) {
+        const bool isMark = shown.pixelColor(x, rect.center().y()) == mark;
+        runs += isMark && !inRun;
+        inRun = isMark;
+    }
+    EXPECT_EQ(runs, 2);
+    EXPECT_GE(list->columnWidth(0), 100);
 }
 
 } // namespace

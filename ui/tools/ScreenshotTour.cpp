@@ -3,12 +3,16 @@
 // scripts/screenshots runs it under Xvfb.
 
 #include "model/StateJson.h"
+#include "net/HostKeys.h"
+#include "net/NetSettings.h"
 #include "platform/Application.h"
 #include "platform/DialogBuilder.h"
 #include "platform/FileDialog.h"
-#include "profile/ProfileFile.h"
+#include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/TabControl.h"
+#include "profile/ProfileFile.h"
+#include "publish/UploadSite.h"
 #include "ui/MainTemplate.h"
 #include "ui/Velmora.h"
 #include "ui/VelmoraDlg.h"
@@ -20,6 +24,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -58,6 +67,45 @@ void shootNextModal(const QString& name, std::function<void(QDialog&)> close = {
         else
             dialog->reject();
     });
+}
+
+// Photographs the small window of a cancellable wait once it shows, then presses its Cancel.
+void shootWaitWindow(const QString& name, int tries = 300)
+{
+    QTimer::singleShot(50, [=] {
+        QWidget* wait = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("wait") && top->isVisible())
+                wait = top;
+        if (!wait) {
+            if (tries > 0)
+                shootWaitWindow(name, tries - 1);
+            return;
+        }
+        QTest::qWait(150);
+        save(*wait, name);
+        if (auto* cancel = wait->findChild<QPushButton*>(QStringLiteral("cancel")))
+            cancel->click();
+    });
+}
+
+// A loopback port that takes connections and never answers: a web site that keeps the user
+// waiting. Closed by the system when the tour ends.
+int silentPort()
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (listener < 0)
+        return 0;
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(listener, 8) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(listener);
+        return 0;
+    }
+    return ntohs(address.sin_port);
 }
 
 // Loads the example business as a user would, through Load Profile; returns it.
@@ -106,7 +154,11 @@ int main(int argc, char** argv)
     outFolder = QString::fromLocal8Bit(argv[1]);
     platform::setShellOpenRecorder([](const std::string&) {});
 
-    ui::CVelmoraDlg dialog(app.profile());
+    // Every web site leads to a silent port here, so the secure-server lookup waits.
+    net::Settings network;
+    if (const int port = silentPort())
+        network.addConnectTo(":80:127.0.0.1:" + std::to_string(port));
+    ui::CVelmoraDlg dialog(app.profile(), network);
     dialog.show();
     (void)QTest::qWaitForWindowExposed(&dialog);
     // Without a window manager a shown window is not active until asked, and F1 needs that.
@@ -142,6 +194,15 @@ int main(int argc, char** argv)
     click(ui::id::promote);
     shootNextModal("dialog-upload-gateway");
     click(ui::id::upload);
+    // The question an SFTP server's unknown key raises, as the Upload Gateway asks it.
+    shootNextModal("dialog-host-key-question");
+    HostKeyTrust trust;
+    trust.ask = [&dialog](const std::string& question) {
+        return platform::showMessage(&dialog, question, kHostKeyQuestionCaption, platform::MessageIcon::Question,
+                                     platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
+    };
+    (void)judgeHostKey(HostKeyMatch::Unknown, "sftp.harborlanesoap.com", 22,
+                       sha256Fingerprint("ssh-ed25519 harbor lane soap"), trust);
     shootNextModal("dialog-web-host-advice", [](QDialog& box) { box.accept(); });
     click(ui::id::webHostAdvice);
     shootNextModal("dialog-congratulations");
@@ -151,5 +212,11 @@ int main(int argc, char** argv)
     shootNextModal("dialog-create-warning", [](QDialog& box) { box.accept(); });
     click(ui::id::create);
     std::filesystem::remove(dialog.outputFolder() / "about.html");
+    // A hosting customer's CREATE looks up the secure server: the wait, then its warning.
+    showPage(9);
+    platform::setChecked(dialog, ui::id::hostingCustomer, true);
+    shootWaitWindow("wait-secure-server");
+    shootNextModal("dialog-lookup-cancelled", [](QDialog& box) { box.accept(); });
+    click(ui::id::create);
     return 0;
 }
