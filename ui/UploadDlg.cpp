@@ -57,6 +57,11 @@ constexpr std::string_view kCannotSendEnd =
     " holds a character that cannot be sent to the server (only the letters of Western European "
     "languages can be used there).  Nothing was sent.";
 
+constexpr std::string_view kServerHint = "sftp://, ftps:// or ftp.host";
+constexpr std::string_view kServerTip =
+    "sftp://host for SFTP, ftps://host for FTP over TLS (explicit), ftp://host or a bare host name for plain "
+    "FTP; add :port for another port.";
+
 } // namespace
 
 const platform::DialogTemplate& uploadGatewayTemplate() { return uploadTemplate; }
@@ -70,7 +75,11 @@ CUploadDlg::CUploadDlg(QWidget* parent) : QDialog(parent), folder_(OutputDir::st
     platform::onClicked(*this, uploadId::upload, [this] { OnOK(); });
     platform::onClicked(*this, uploadId::cancel, [this] { reject(); });
     // Typing starts in the server's box.
-    platform::control<QLineEdit>(*this, uploadId::server)->setFocus();
+    auto* server = platform::control<QLineEdit>(*this, uploadId::server);
+    // Which address to type, shown in the empty box itself: the dialog has no room for a note.
+    server->setPlaceholderText(QString::fromLatin1(kServerHint.data(), static_cast<qsizetype>(kServerHint.size())));
+    server->setToolTip(QString::fromLatin1(kServerTip.data(), static_cast<qsizetype>(kServerTip.size())));
+    server->setFocus();
 }
 
 void CUploadDlg::OnOK()
