@@ -19,11 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const velmora::ProfileError&) {
         return 0;
     }
-    // The texts never hold more bytes than the input (a 2-byte character gives one byte).
+    // The texts stay within a small multiple of the input: a 2-byte character gives one byte, or
+    // its reference when the code page lacks it ("&#65533;", 8 bytes; a surrogate pair, 4 input
+    // bytes, at most "&#1114111;", 10).
     std::size_t total = 0;
     for (const velmora::ProfileField& field : velmora::profileFields)
         total += field.of(profile).size();
-    if (total > size)
+    if (total > 4 * size)
         std::abort();
     // A complete load survives a save and a reload unchanged.
     const std::string again = velmora::encodeProfile(profile);
