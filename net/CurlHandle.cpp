@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <mutex>
 
@@ -67,6 +70,31 @@ int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     const auto& abort = static_cast<detail::Handle*>(handle)->abort;
     return abort && abort() ? 1 : 0;
+}
+
+std::optional<UploadSource> openUploadSource(const std::filesystem::path& local, std::string_view remote,
+                                             PutResult& refusal)
+{
+    using Outcome = PutResult::Outcome;
+    const auto refuse = [&](Outcome outcome, std::string reason) {
+        refusal = PutResult{outcome, std::move(reason)};
+        return std::nullopt;
+    };
+    if (remote.empty() || remote.back() == '/')
+        return refuse(Outcome::BadRemoteName, "the remote name names no file");
+    if (hasControlCharacter(remote))
+        return refuse(Outcome::BadRemoteName, "the remote name holds a control character (such as a line break)");
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(local, error))
+        return refuse(Outcome::NoLocalFile,
+                      std::filesystem::exists(local, error) ? "it is not a file" : "there is no such file");
+    const auto size = std::filesystem::file_size(local, error);
+    if (error)
+        return refuse(Outcome::LocalUnreadable, "it cannot be read: " + error.message());
+    UniqueFile file(std::fopen(local.c_str(), "rb"));
+    if (!file)
+        return refuse(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
+    return UploadSource{std::move(file), static_cast<std::int64_t>(size)};
 }
 
 std::string loginFailure(CURLcode code, const std::string& reply, const char* detail)

@@ -3,13 +3,17 @@
 // Inside the internet layer only: the libcurl easy handle behind a connection, and the small
 // helpers the layer's files share. Nothing outside net/ includes this.
 
+#include "base/FileUtil.h"
 #include "net/InternetLink.h"
 
 #include <curl/curl.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -60,6 +64,18 @@ std::string temporaryName(std::string_view remote);
 
 // Whether the text holds a control character (below 0x20, or DEL).
 bool hasControlCharacter(std::string_view text);
+
+// A local file opened for an upload, and its size.
+struct UploadSource {
+    UniqueFile file;
+    std::int64_t size = 0;
+};
+
+// The checks every PutFile makes before it sends anything: `remote` names a file and holds no
+// control character (which would smuggle a second command onto the control line), and `local`
+// is a plain file that can be read. On a failure, nothing is returned and `refusal` says why.
+std::optional<UploadSource> openUploadSource(const std::filesystem::path& local, std::string_view remote,
+                                             PutResult& refusal);
 
 // The progress callback of an FTP handle: asks Handle::abort.
 int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t);

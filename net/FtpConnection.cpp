@@ -64,25 +64,13 @@ PutResult FtpConnection::PutFile(const std::filesystem::path& local, std::string
     const auto failed = [](Outcome outcome, std::string reason) { return PutResult{outcome, std::move(reason)}; };
     if (!handle_ || !handle_->curl)
         return failed(Outcome::NotConnected, "the connection to the server is closed");
-    // A path that names no file, or would smuggle a second command onto the control line.
-    if (remote.empty() || remote.back() == '/')
-        return failed(Outcome::BadRemoteName, "the remote name names no file");
-    if (net::hasControlCharacter(remote))
-        return failed(Outcome::BadRemoteName, "the remote name holds a control character (such as a line break)");
-
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(local, error))
-        return failed(Outcome::NoLocalFile,
-                      std::filesystem::exists(local, error) ? "it is not a file" : "there is no such file");
-    const auto size = std::filesystem::file_size(local, error);
-    if (error)
-        return failed(Outcome::LocalUnreadable, "it cannot be read: " + error.message());
-    UniqueFile file(std::fopen(local.c_str(), "rb"));
-    if (!file)
-        return failed(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
+    PutResult refusal;
+    const std::optional<net::UploadSource> source = net::openUploadSource(local, remote, refusal);
+    if (!source)
+        return refusal;
 
     try {
-        return storeThenRename(file.get(), static_cast<std::int64_t>(size), remote);
+        return storeThenRename(source->file.get(), source->size, remote);
     } catch (const CInternetException& e) {
         return PutResult{Outcome::Refused, "the transfer could not be prepared (" + e.description() + ")", e.code()};
     }
