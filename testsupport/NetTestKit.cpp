@@ -296,23 +296,22 @@ RunResult runProgram(const std::vector<std::string>& argv, const std::filesystem
 
 // ---- FTP ---------------------------------------------------------------------------------
 
-FtpTestServer::FtpTestServer(std::string user, std::string password, const FtpQuirks& quirks)
-    : root_(dir_.path() / "root")
+namespace {
+
+// The server's folder, made empty inside the test server's own folder.
+std::filesystem::path freshRoot(const TempDir& dir)
 {
-    std::filesystem::create_directory(root_);
-    int toChild[2];
-    int fromChild[2];
-    if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0)
-        sysFail("pipe");
-    const std::string errFile = (dir_.path() / "server.err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv = {VELMORA_SYSTEM_PYTHON, VELMORA_FTP_SERVER_SCRIPT,
-                                     root_.string(),        std::move(user),
-                                     std::move(password),   (dir_.path() / "server.log").string()};
+    std::filesystem::path root = dir.path() / "root";
+    std::filesystem::create_directory(root);
+    return root;
+}
+
+// ftp_server.py's command line: root, login, log file, then the quirks.
+std::vector<std::string> ftpServerArguments(const std::filesystem::path& root, std::string user, std::string password,
+                                            const std::filesystem::path& log, const FtpQuirks& quirks)
+{
+    std::vector<std::string> argv = {VELMORA_SYSTEM_PYTHON, VELMORA_FTP_SERVER_SCRIPT, root.string(),
+                                     std::move(user),       std::move(password),       log.string()};
     for (const std::string& name : quirks.refuse)
         argv.insert(argv.end(), {"--refuse", name});
     for (const std::string& name : quirks.drop)
@@ -329,41 +328,20 @@ FtpTestServer::FtpTestServer(std::string user, std::string password, const FtpQu
         argv.push_back("--no-active");
     if (quirks.active == FtpQuirks::Active::NeverConnects)
         argv.push_back("--silent-active");
-    pid_ = spawn(argv, actions);
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    stdinFd_ = toChild[1];
-
-    // The first line is "PORT <n>"; the server gets 20 s to start.
-    std::string line;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    char c = 0;
-    while (line.find('\n') == std::string::npos && waitReadable(fromChild[0], -1, deadline) &&
-           ::read(fromChild[0], &c, 1) == 1)
-        line += c;
-    ::close(fromChild[0]);
-    if (line.rfind("PORT ", 0) != 0) {
-        stopChild(pid_);
-        ::close(stdinFd_);
-        std::string why;
-        try {
-            why = readFile(errFile);
-        } catch (const std::exception&) {
-        }
-        throw std::runtime_error("the FTP test server did not start (needs python3-pyftpdlib): " + why);
-    }
-    port_ = std::stoi(line.substr(5));
+    return argv;
 }
 
-FtpTestServer::~FtpTestServer()
-{
-    ::close(stdinFd_);
-    stopChild(pid_);
-}
+} // namespace
+
+FtpTestServer::FtpTestServer(std::string user, std::string password, const FtpQuirks& quirks)
+    : root_(freshRoot(dir_)),
+      process_(ftpServerArguments(root_, std::move(user), std::move(password), dir_.path() / "server.log", quirks),
+               dir_.path() / "server.err", "FTP test server (needs python3-pyftpdlib)")
+{}
 
 std::string FtpTestServer::connectTo(std::string_view host) const
 {
-    return std::string(host) + ":21:127.0.0.1:" + std::to_string(port_);
+    return std::string(host) + ":21:127.0.0.1:" + std::to_string(port());
 }
 
 std::vector<std::string> FtpTestServer::log() const

@@ -99,6 +99,24 @@ struct RunResult {
 RunResult runProgram(const std::vector<std::string>& argv, const std::filesystem::path& folder,
                      std::chrono::milliseconds limit = std::chrono::seconds(60));
 
+// A test server script run with its stdin on a pipe (it ends when the pipe closes) that prints
+// "PORT <n>" as its first line once it listens; stopped when the object goes. Throws
+// std::runtime_error, with what the program wrote to `errFile`, when it does not start within
+// 20 s.
+class ServerProcess {
+public:
+    ServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& errFile, std::string_view what);
+    ~ServerProcess();
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+    int port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int stdinFd_ = -1;
+    int port_ = 0;
+};
+
 // How an FTP test server misbehaves, by file name (the last part of a STOR path, without the
 // upload's temporary ending ".velmora-part").
 struct FtpQuirks {
@@ -119,11 +137,10 @@ struct FtpQuirks {
 class FtpTestServer {
 public:
     FtpTestServer(std::string user, std::string password, const FtpQuirks& quirks = {});
-    ~FtpTestServer();
     FtpTestServer(const FtpTestServer&) = delete;
     FtpTestServer& operator=(const FtpTestServer&) = delete;
 
-    int port() const { return port_; }
+    int port() const { return process_.port(); }
     const std::filesystem::path& root() const { return root_; }
     std::string connectTo(std::string_view host) const;
     // The commands the server has received so far, such as "CMD USER bob" or
@@ -133,27 +150,7 @@ public:
 private:
     TempDir dir_;
     std::filesystem::path root_;
-    pid_t pid_ = -1;
-    int stdinFd_ = -1;
-    int port_ = 0;
-};
-
-// A test server script run with its stdin on a pipe (it ends when the pipe closes) that prints
-// "PORT <n>" as its first line once it listens; stopped when the object goes. Throws
-// std::runtime_error, with what the program wrote to `errFile`, when it does not start within
-// 20 s.
-class ServerProcess {
-public:
-    ServerProcess(const std::vector<std::string>& argv, const std::filesystem::path& errFile, std::string_view what);
-    ~ServerProcess();
-    ServerProcess(const ServerProcess&) = delete;
-    ServerProcess& operator=(const ServerProcess&) = delete;
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int stdinFd_ = -1;
-    int port_ = 0;
+    ServerProcess process_;
 };
 
 // An explicit-FTPS server (Debian's vsftpd, unprivileged on 127.0.0.1) whose certificate for
