@@ -509,6 +509,40 @@ private slots:
         QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
     }
 
+    // Save Profile onto a pipe is refused as Load refuses one, before it is opened: a stop box
+    // names it and the window goes on. A watchdog opens the pipe's reading end (until the click
+    // has returned) should the save block, so the test cannot hang.
+    void saveOntoAPipeIsRefusedWithoutWaiting()
+    {
+        Wizard wizard;
+        wizard.setText(ui::id::pageTitle, "typed title");
+        const auto pipe = wizard.folder() / "pipe.dat";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        std::atomic<bool> returned{false};
+        std::atomic<int> reader{-1};
+        std::thread watchdog([&] {
+            for (int tries = 0; tries < 100 && !returned; ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!returned)
+                reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        });
+        platform::setNextFileAnswer(pipe);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::saveProfile);
+        returned = true;
+        watchdog.join();
+        if (reader >= 0)
+            ::close(reader);
+        QVERIFY2(reader < 0, "the save waited for a reader");
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
+        QCOMPARE(platform::shownMessages()[0].text,
+                 "Cannot save " + pipe.string() +
+                     ": it is not a regular file (a pipe or a device), so a profile cannot be saved there");
+        QVERIFY(std::filesystem::is_fifo(pipe));
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
+    }
+
     // A one-line box keeps 32767 characters: a load says which boxes show only the start of
     // their text; the multi-line boxes take any length.
     void loadSaysWhichOneLineBoxesCannotHoldTheirText()
