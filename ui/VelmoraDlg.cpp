@@ -33,6 +33,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -94,6 +95,17 @@ constexpr std::string_view kLookupWaitEnd =
 
 // A one-line box keeps at most this many characters (QLineEdit's limit).
 constexpr int kOneLineLimit = 32767;
+
+// A chosen colour as 0x00BBGGRR; black for none.
+std::uint32_t bgrOf(const ColorText& color)
+{
+    const std::string hex = color.htmlHex(); // RRGGBB
+    std::uint32_t rgb = 0;
+    const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), rgb, 16);
+    if (hex.size() != 6 || error != std::errc{} || end != hex.data() + hex.size())
+        return 0;
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
 
 // "Title" on the Home page.
 std::string boxPhrase(int control)
@@ -378,8 +390,16 @@ void CVelmoraDlg::onBrowse()
 
 void CVelmoraDlg::pickFont(TextStyle SiteProfile::*style)
 {
-    if (const auto answer = platform::pickFontAndColor(this))
+    // The dialog opens at this section's face and colour, or at the last ones chosen for any
+    // section, so that a look is easily kept or carried over.
+    const TextStyle& current = profile_.*style;
+    std::optional<platform::FontAnswer> start = lastFont_;
+    if (!current.faceName.empty() || !current.textColor.empty())
+        start = platform::FontAnswer{current.faceName, bgrOf(current.textColor)};
+    if (const auto answer = platform::pickFontAndColor(this, start)) {
         profile_.*style = TextStyle{answer->faceName, ColorText::fromValue(answer->bgr)};
+        lastFont_ = answer;
+    }
 }
 
 void CVelmoraDlg::pickColor(ColorText SiteProfile::*color)
