@@ -315,7 +315,9 @@ void CVelmoraDlg::showPage(int page)
         for (const platform::ControlSpec& spec : kWizardPages[p].controls)
             platform::control<QWidget>(*this, spec.id)->setVisible(p == page);
     }
-    platform::control<QWidget>(*this, kWizardPages[page].firstFocus)->setFocus(Qt::TabFocusReason);
+    // Arrow keys on the focused strip keep the focus there, to go on switching.
+    if (!platform::control<platform::TabControl>(*this, id::tabs)->keepsFocus())
+        platform::control<QWidget>(*this, kWizardPages[page].firstFocus)->setFocus(Qt::TabFocusReason);
 }
 
 void CVelmoraDlg::onNext()
