@@ -8,6 +8,7 @@
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
 #include "platform/DialogBuilder.h"
+#include "platform/Edits.h"
 #include "platform/FileDialog.h"
 #include "platform/ListView.h"
 #include "platform/MessageBox.h"
@@ -117,8 +118,13 @@ std::string boxPhrase(int control)
     return "box " + std::to_string(control);
 }
 
-std::string lineCutText(int control)
+std::string lineCutText(QWidget& dialog, int control)
 {
+    // A box that cannot scroll sideways holds what its width shows: as many characters as it
+    // took of this text.
+    if (auto* fitting = qobject_cast<platform::FittingLineEdit*>(platform::control<QWidget>(dialog, control)))
+        return "The box " + boxPhrase(control) + " fits " + std::to_string(fitting->text().toUcs4().size()) +
+               " characters of this text: the rest of what was typed or pasted was left out.";
     return "The box " + boxPhrase(control) + " holds at most " + std::to_string(kOneLineLimit) +
            " characters: the rest of what was typed or pasted was left out.";
 }
@@ -177,7 +183,7 @@ void CVelmoraDlg::OnInitDialog()
     connectCommands();
     for (const BoxName& box : kOneLineBoxes) {
         platform::onLineCut(*this, box.id, [this, id = box.id] {
-            platform::showMessage(this, lineCutText(id), {}, platform::MessageIcon::Warning);
+            platform::showMessage(this, lineCutText(*this, id), {}, platform::MessageIcon::Warning);
         });
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/TabControl.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -163,9 +164,25 @@ TEST_F(DialogBuilderTest, BoxWithoutSidewaysScrollingTakesNoMoreThanFits)
     EXPECT_LT(kept.size(), typed.size());
     EXPECT_TRUE(description.fits(kept));
     EXPECT_FALSE(description.fits(kept + QLatin1Char('W')));
-    // What the program puts there (a loaded profile) is never cut.
+    // A paste takes what fits, from its start, instead of nothing.
+    QSignalSpy cut(&description, &FittingLineEdit::cut);
+    description.clear();
+    QApplication::clipboard()->setText(typed);
+    QTest::keyClick(&description, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(description.text(), kept);
+    QApplication::processEvents(); // the cut is told once the edit is done
+    EXPECT_EQ(cut.count(), 1);
+    // What the program puts there (a loaded profile) is never cut, and the user may shorten it
+    // but not lengthen it.
     setControlText(dialog, 1130, std::string(200, 'W'));
     EXPECT_EQ(controlText(dialog, 1130), std::string(200, 'W'));
+    description.end(false);
+    QTest::keyClick(&description, Qt::Key_Backspace);
+    EXPECT_EQ(controlText(dialog, 1130), std::string(199, 'W'));
+    QTest::keyClick(&description, Qt::Key_X);
+    EXPECT_EQ(controlText(dialog, 1130), std::string(199, 'W'));
+    QApplication::processEvents();
+    EXPECT_EQ(cut.count(), 2);
 }
 
 TEST_F(DialogBuilderTest, StaticControlsTakeFocusWhenGivenButTabSkipsThem)

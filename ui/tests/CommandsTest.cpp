@@ -593,6 +593,50 @@ private slots:
         QCOMPARE(platform::shownMessages().size(), std::size_t{1});
     }
 
+    // "Product Description" cannot scroll sideways: of a paste or of typing it keeps what fits
+    // and says how much, as the other one-line boxes say when they cut.
+    void productDescriptionSaysWhenItCuts()
+    {
+        Wizard wizard;
+        wizard.clickTab(9);
+        auto* description = wizard.control<QLineEdit>(ui::id::productDescription);
+        description->setFocus();
+        const QString pasted = QStringLiteral("Hand-made olive oil soap with lavender, 120 g, wrapped in paper");
+        QCOMPARE(pasted.size(), 63);
+        QApplication::clipboard()->setText(pasted);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(platform::shownMessages().size(), std::size_t{1});
+        const QString kept = description->text();
+        QVERIFY2(kept.size() > 10 && kept.size() < pasted.size(), qPrintable(kept));
+        QVERIFY(pasted.startsWith(kept));
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Warning);
+        QCOMPARE(platform::shownMessages()[0].text,
+                 "The box \"Product Description\" on the Order page fits " + std::to_string(kept.size()) +
+                     " characters of this text: the rest of what was typed or pasted was left out.");
+
+        // Typing on at the end: the key is refused and told; the text stays.
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClick(description, Qt::Key_W);
+        QTRY_COMPARE(platform::shownMessages().size(), std::size_t{2});
+        QCOMPARE(description->text(), kept);
+
+        // Typed from empty, key by key, it stops where the box is full.
+        description->clear();
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClicks(description, pasted);
+        QTRY_COMPARE(platform::shownMessages().size(), std::size_t{3});
+        QVERIFY(pasted.startsWith(description->text()));
+        QVERIFY(description->text().size() < pasted.size());
+
+        // What fits says nothing.
+        description->clear();
+        QTest::keyClicks(description, "Olive soap");
+        QApplication::processEvents();
+        QCOMPARE(description->text(), QStringLiteral("Olive soap"));
+        QCOMPARE(platform::shownMessages().size(), std::size_t{3});
+    }
+
     void loadStartsInTheOutputFolderAndCancelChangesNothing()
     {
         Wizard wizard;
