@@ -99,7 +99,8 @@ QComboBox* addColorChoice(QFontDialog& dialog, std::uint32_t startColor)
 
 // Hides what the pages do not keep: the style and size columns (labels, boxes and lists, the
 // grid cells right of the family column above the effects) and the strike-out and underline
-// boxes. Qt's dialog offers no option for this, so its children are found by their place.
+// boxes. The sample moves up into the place they leave, beside the family list. Qt's dialog
+// offers no option for this, so its children are found by their place.
 void hideUnusedChoices(QFontDialog& dialog)
 {
     auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
@@ -112,14 +113,25 @@ void hideUnusedChoices(QFontDialog& dialog)
         if (column == 0 && qobject_cast<QAbstractItemView*>(grid->itemAt(i)->widget()))
             familyRows = row + rows;
     }
+    QGroupBox* sample = nullptr;
+    int sampleColumn = 0, sampleColumns = 0;
     for (int i = 0; i < grid->count(); ++i) {
         int row = 0, column = 0, rows = 0, columns = 0;
         grid->getItemPosition(i, &row, &column, &rows, &columns);
-        if (QWidget* widget = grid->itemAt(i)->widget(); widget && column > 0 && row < familyRows)
+        QWidget* widget = grid->itemAt(i)->widget();
+        if (widget && column > 0 && row < familyRows)
             widget->hide();
+        auto* box = qobject_cast<QGroupBox*>(widget);
+        if (box && column > 0 && row >= familyRows && box->findChild<QLineEdit*>()) {
+            sample = box;
+            sampleColumn = column;
+            sampleColumns = columns;
+        }
     }
-    for (int column = 1; column < grid->columnCount(); ++column)
-        grid->setColumnStretch(column, 0);
+    if (sample && familyRows > 0) {
+        grid->removeWidget(sample);
+        grid->addWidget(sample, 0, sampleColumn, familyRows, sampleColumns);
+    }
     for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
         box->hide();
 }
