@@ -113,13 +113,20 @@ private slots:
         QCOMPARE(test::readFile(again.outputFolder() / "index.html"), std::string("old"));
     }
 
+    // Next stays where it was and covers no control of the pages it walks through.
     void nextNineTimesVisitsEveryPage()
     {
         Wizard wizard;
+        const QRect next = wizard.control(ui::id::next)->geometry();
         for (int page = 1; page < ui::kPageCount; ++page) {
             wizard.click(ui::id::next);
             QCOMPARE(tabsOf(wizard)->currentIndex(), page);
             expectPage(wizard, page, page != ui::kLastPage);
+            for (int id : uitest::pageIds(page)) {
+                if (id != ui::id::next && page != ui::kLastPage)
+                    QVERIFY2(!wizard.control(id)->geometry().intersects(next),
+                             qPrintable(QString("page %1: Next covers control %2").arg(page).arg(id)));
+            }
         }
     }
 
