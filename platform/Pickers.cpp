@@ -2,11 +2,11 @@
 
 #include "platform/Text.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -37,9 +37,6 @@ std::uint32_t toBgr(const QColor& color)
            static_cast<std::uint32_t>(color.blue()) << 16;
 }
 
-// Puts the colour choice under the font dialog's effects (beside strike-out and underline) and
-// shows the sample in the chosen colour. Qt's dialog has no slot for it, so the effects box is
-// found as the parent of its check boxes.
 QIcon swatch(std::uint32_t bgr)
 {
     QPixmap pixmap(16, 12);
@@ -47,8 +44,11 @@ QIcon swatch(std::uint32_t bgr)
     return QIcon(pixmap);
 }
 
-// Each item holds its colour (0x00BBGGRR) as its data. A starting colour outside the sixteen
-// gets an item of its own, so that reopening the dialog does not lose it.
+// Puts the colour choice under the font dialog's effects (where strike-out and underline were)
+// and shows the sample in the chosen colour. Qt's dialog has no slot for it, so the effects box
+// is found as the parent of its check boxes. Each item holds its colour (0x00BBGGRR) as its
+// data; a starting colour outside the sixteen gets an item of its own, so that reopening the
+// dialog does not lose it.
 QComboBox* addColorChoice(QFontDialog& dialog, std::uint32_t startColor)
 {
     auto* colors = new QComboBox;
