@@ -51,7 +51,12 @@ const kDesigns = [
     { name: 'text-links', templateChoice: '', buttonChoice: 'D' },
     // A template with another set's buttons: its colours with set A's pictures.
     { name: 'template-b-buttons-a', templateChoice: 'B', buttonChoice: 'A' },
+    // The texts alone: no design, no button set, no colour or font ever picked.
+    { name: 'no-design', templateChoice: '', buttonChoice: '', noLook: true },
 ];
+// What a site without a design leaves unpicked.
+const kLookFields = ['backgroundColor', 'navBarColor', 'navLinkColor', 'homeBodyStyle', 'testimonialsStyle',
+    'featuresStyle', 'faqStyle', 'aboutStyle', 'orderStyle'];
 const kVariants = ['plain', 'secure'];
 
 // The six pages the navigation links, in its order, with the titles they carry.
@@ -123,6 +128,9 @@ async function buildCase(work, design, variant, partner) {
         hostingCustomer: variant === 'secure',
         buttonSet: { templateChoice: design.templateChoice, buttonChoice: design.buttonChoice },
     };
+    if (design.noLook)
+        for (const field of kLookFields)
+            delete state[field];
     fs.writeFileSync(path.join(folder, 'state.json'), JSON.stringify(state));
     const args = ['--state', 'state.json', '--out', 'site'];
     if (variant === 'secure')
@@ -292,6 +300,45 @@ describe('the generated site in Chromium', () => {
             const names = order.fields.map(([name]) => name);
             assert.deepEqual([...names].sort(), Object.keys(expected).sort(), `${c.label}: fields received`);
             assert.deepEqual(Object.fromEntries(order.fields), expected, `${c.label}: values received`);
+        }
+    });
+
+    // A colour never picked is an empty value that the browser ignores: white pages with dark
+    // text, never a colour read out of the next attribute (the sales slip is white of its own).
+    test('a site without a design is white and readable', async () => {
+        for (const c of cases.filter((c) => c.noLook)) {
+            await withPage(c, async (page) => {
+                for (const { file } of pagesOf(c)) {
+                    const where = `${c.label}, ${file}`;
+                    await page.goto(`file://${c.site}/${file}`);
+                    const look = await page.evaluate(() => {
+                        const channels = (css) => css.match(/[\d.]+/g).slice(0, 3).map(Number);
+                        const luminance = (css) => {
+                            const [r, g, b] = channels(css).map((v) => {
+                                const c = v / 255;
+                                return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+                            });
+                            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+                        };
+                        const coloured = [];
+                        const faint = [];
+                        for (const e of document.querySelectorAll('*')) {
+                            const style = getComputedStyle(e);
+                            // Form fields and buttons keep the browser's own light faces.
+                            const field = ['INPUT', 'SELECT', 'TEXTAREA', 'BUTTON'].includes(e.tagName);
+                            if (!field && !['rgba(0, 0, 0, 0)', 'rgb(255, 255, 255)'].includes(style.backgroundColor))
+                                coloured.push(`${e.tagName} ${style.backgroundColor}`);
+                            const ownText = [...e.childNodes].some((n) => n.nodeType === 3 && n.textContent.trim());
+                            // Contrast against the white page, as the accessibility guidelines count it.
+                            if (ownText && (1.05 / (luminance(style.color) + 0.05)) < 4.5)
+                                faint.push(`${e.tagName} ${style.color}`);
+                        }
+                        return { coloured, faint };
+                    });
+                    assert.deepEqual(look.coloured, [], `${where}: backgrounds other than white`);
+                    assert.deepEqual(look.faint, [], `${where}: text too faint on white`);
+                }
+            });
         }
     });
 

@@ -5,7 +5,7 @@ namespace {
 
 void writeHeading(PageWriter& w, const PageContext& context, std::string_view lead, std::string_view heading)
 {
-    w.write(lead).write("<font face=Arial color=").write(context.style.accentColor).write("><big>");
+    w.write(lead).write("<font face=Arial color=").write(colorAttribute(context.style.accentColor)).write("><big>");
     w.write(heading).write("</big></font></strong></p>").endLine();
 }
 

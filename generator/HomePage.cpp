@@ -26,7 +26,7 @@ void writeHomePage(PageWriter& w, const PageContext& context)
         if (p.*e.flag)
             w.writeLine(e.open);
     }
-    w.write("</font><font face=Arial color=").write(context.style.accentColor).write(" ><big>");
+    w.write("</font><font face=Arial color=").write(colorAttribute(context.style.accentColor)).write(" ><big>");
     w.write(p.homeHeading).write("</big></font></strong></p>").endLine();
     for (const Emphasis& e : kEmphasis) {
         if (p.*e.flag)

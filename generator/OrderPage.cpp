@@ -137,21 +137,21 @@ void writeOrderTop(PageWriter& w, const PageContext& context, bool secure)
     const PageStyle& style = context.style;
     const char* barCellWidth = secure ? "<td width=130 bgcolor=" : "<td width=129 bgcolor=";
     w.writeLine(kHead);
-    w.write("<body topmargin=0 leftmargin=0 bgcolor=").write(style.pageColor);
+    w.write("<body topmargin=0 leftmargin=0 bgcolor=").write(colorAttribute(style.pageColor));
     w.write(secure ? " marginheight=0 marginwidth=0>" : ">").endLine();
     w.writeLine("<div align=left>\n"
                 "<table border=0 cellpadding=0 cellspacing=0 width=550 marginheight=0 marginwidth=0>\n"
                 "<tr>");
-    w.write(barCellWidth).write(style.barColor).write(">&nbsp; <p>&nbsp;</td>").endLine();
+    w.write(barCellWidth).write(colorAttribute(style.barColor)).write(">&nbsp; <p>&nbsp;</td>").endLine();
     w.write("<td width=421>&nbsp;<div align=center><center><table border=2 cellpadding=2 bordercolor=");
-    w.write(style.barColor).write(">");
+    w.write(colorAttribute(style.barColor)).write(">");
     if (secure)
         w.endLine();
     w.writeLine("<tr>");
     writeBannerHeading(w, context);
     w.writeLine("</tr>");
     w.writeLine(kAfterBanner);
-    w.write(barCellWidth).write(style.barColor).write(" valign=top><p align=center><br>").endLine();
+    w.write(barCellWidth).write(colorAttribute(style.barColor)).write(" valign=top><p align=center><br>").endLine();
     writeNavigation(w, context, OrderLink::Local);
 }
 
@@ -159,7 +159,7 @@ void writeProductTable(PageWriter& w, const PageContext& context, bool secure)
 {
     const SiteProfile& p = context.profile;
     w.writeLine(kContentOpen);
-    w.write("<font face=Arial color=").write(context.style.accentColor);
+    w.write("<font face=Arial color=").write(colorAttribute(context.style.accentColor));
     w.write("><big><br>Order Now</big></font></strong></p>").endLine();
     w.writeLine(kProductTableOpen);
     writeStyleOpen(w, p.orderStyle);

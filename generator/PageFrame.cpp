@@ -136,7 +136,7 @@ void writeStyleOpen(PageWriter& w, const TextStyle& style)
 void writeBannerHeading(PageWriter& w, const PageContext& context)
 {
     const std::string& name = context.profile.companyName;
-    const std::string& bar = context.style.barColor;
+    const std::string_view bar = colorAttribute(context.style.barColor);
     // One character of the name: a byte, or a whole reference to a character beyond the code
     // page, which must not be split by the enlarging tags.
     const auto character = [&name](std::size_t at) {
@@ -149,7 +149,7 @@ void writeBannerHeading(PageWriter& w, const PageContext& context)
         i = character(0).size();
     }
     w.write("</big></font>");
-    w.write("<font face=Arial color=").write(context.style.accentColor).write(">");
+    w.write("<font face=Arial color=").write(colorAttribute(context.style.accentColor)).write(">");
     while (i < name.size()) {
         if (name[i] == ' ') {
             w.write("<font color=").write(bar).write(" face=Arial><big>");
@@ -181,7 +181,7 @@ void writeNavigation(PageWriter& w, const PageContext& context, OrderLink orderL
             w.write("><img src=").write(context.style.*entry.image).write(" alt=").write(entry.alt);
             w.write(" border=0 ").write(pictureSize(context.navKind)).write("></a>");
         } else {
-            w.write("><font face = Arial color =").write(context.style.linkColor).write(">");
+            w.write("><font face = Arial color =").write(colorAttribute(context.style.linkColor)).write(">");
             w.write(entry.caption).write("</a><br>");
         }
         w.endLine();
@@ -200,7 +200,9 @@ void writePageTop(PageWriter& w, FramedPage page, const PageContext& context)
     else
         w.write("<title>").write(context.profile.pageTitle).write("</title>").endLine();
     w.writeLine(kMetaGenerator);
-    w.write("<body topmargin=0 leftmargin=0 bgcolor=").write(style.pageColor).write(" marginheight=0 marginwidth=0>");
+    w.write("<body topmargin=0 leftmargin=0 bgcolor=")
+        .write(colorAttribute(style.pageColor))
+        .write(" marginheight=0 marginwidth=0>");
     if (!v.bodyAndDivJoined)
         w.endLine();
     w.writeLine("<div align=left>\n"
@@ -208,12 +210,12 @@ void writePageTop(PageWriter& w, FramedPage page, const PageContext& context)
     w.write(v.rowIndent).write("<tr>").endLine();
     w.write(v.rowIndent)
         .write("<td width=129 bgcolor=")
-        .write(style.barColor)
+        .write(colorAttribute(style.barColor))
         .write(">&nbsp; <p>&nbsp;</td>")
         .endLine();
-    w.write("<td width=421 bgcolor=").write(style.pageColor);
+    w.write("<td width=421 bgcolor=").write(colorAttribute(style.pageColor));
     w.write(">&nbsp;<div align=center><center><table border=2 cellpadding=2 bordercolor=");
-    w.write(v.fixedBannerBorder ? "#5577AA " : style.barColor).write(">").endLine();
+    w.write(v.fixedBannerBorder ? "#5577AA " : colorAttribute(style.barColor)).write(">").endLine();
     w.writeLine("<tr>");
     writeBannerHeading(w, context);
     w.writeLine("</font></big></big></strong></td>\n"
@@ -224,13 +226,13 @@ void writePageTop(PageWriter& w, FramedPage page, const PageContext& context)
                 "</div><div align=left>\n"
                 "<table border=0 cellpadding=0 cellspacing=0 width=550>\n"
                 "<tr>");
-    w.write(v.rowIndent).write("<td width=129 bgcolor=").write(style.barColor);
+    w.write(v.rowIndent).write("<td width=129 bgcolor=").write(colorAttribute(style.barColor));
     w.write(" valign=top><p align=center><br>").endLine();
     writeNavigation(w, context, OrderLink::ByHosting);
     if (v.closeNavCell)
         w.writeLine("</td>");
-    w.write("<td width=20 bgcolor=").write(style.pageColor).write(" valign=top></td>").endLine();
-    w.write("<td width=400 bgcolor=").write(style.pageColor);
+    w.write("<td width=20 bgcolor=").write(colorAttribute(style.pageColor)).write(" valign=top></td>").endLine();
+    w.write("<td width=400 bgcolor=").write(colorAttribute(style.pageColor));
     w.write(" valign=top><p align=left><strong><font face=Arial color=#2E527A>").write(v.contentOpenEnd).endLine();
 }
 

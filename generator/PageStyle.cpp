@@ -51,6 +51,8 @@ void resolvePageStyle(PageStyle& style, const SiteProfile& profile)
         setImageNames(style, buttons.buttonChoice);
 }
 
+std::string_view colorAttribute(std::string_view color) { return color.empty() ? std::string_view("\"\"") : color; }
+
 char imageSet(const ButtonSet& buttons)
 {
     for (const char set : {'A', 'B', 'C'}) {

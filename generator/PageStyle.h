@@ -26,6 +26,11 @@ struct PageStyle {
 
 void resolvePageStyle(PageStyle& style, const SiteProfile& profile);
 
+// A page, bar, accent or link colour as the pages write it after "=": as held, or an empty
+// quoted value ("") while none was chosen. A bare "bgcolor= marginheight=0" would make a
+// browser take the next attribute's text for the colour (a dark red page).
+std::string_view colorAttribute(std::string_view color);
+
 // The navigation picture set of a run: the first of 'A', 'B', 'C' that either style list
 // holds, or '\0' for none (text links, nothing copied).
 char imageSet(const ButtonSet& buttons);

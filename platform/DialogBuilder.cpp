@@ -261,6 +261,11 @@ void onLineCut(QWidget& dialog, int id, std::function<void()> cut)
     auto* edit = qobject_cast<QLineEdit*>(&requireControl(dialog, id));
     if (!edit)
         throw std::invalid_argument("control " + std::to_string(id) + " is not a one-line box");
+    // A box that takes only what fits says so itself.
+    if (auto* fitting = qobject_cast<FittingLineEdit*>(edit)) {
+        QObject::connect(fitting, &FittingLineEdit::cut, fitting, std::move(cut));
+        return;
+    }
     // inputRejected also reports a validator's refusal; only a full box means a cut.
     QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit, cut = std::move(cut)] {
         if (edit->text().size() >= edit->maxLength())

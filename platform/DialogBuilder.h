@@ -41,7 +41,8 @@ std::string controlText(QWidget& dialog, int id);
 bool setControlText(QWidget& dialog, int id, std::string_view text);
 
 // Runs `cut` when something typed or pasted into the one-line box `id` was left out because the
-// box was full (its maxLength() reached).
+// box was full: its maxLength() reached, or for a box that cannot scroll sideways
+// (FittingLineEdit), its width.
 void onLineCut(QWidget& dialog, int id, std::function<void()> cut);
 
 // Check box state; throws std::invalid_argument when the id is not a check box.

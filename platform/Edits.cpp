@@ -164,18 +164,93 @@ void MultiLineEdit::keyPressEvent(QKeyEvent* event)
 
 namespace {
 
+// Takes a user's edit as far as it fits: the characters just inserted (they end at the
+// cursor) are dropped from their end until the text fits. An edit that does not widen the text
+// is always taken, so a longer text the program put there can still be shortened.
 class FitValidator : public QValidator {
 public:
-    explicit FitValidator(FittingLineEdit* edit) : QValidator(edit), edit_(edit) {}
-    State validate(QString& input, int&) const override { return edit_->fits(input) ? Acceptable : Invalid; }
+    explicit FitValidator(FittingLineEdit* edit) : QValidator(edit), edit_(edit), before_(edit->text())
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString& text) { before_ = text; });
+    }
+
+    State validate(QString& input, int& cursor) const override
+    {
+        if (edit_->fits(input))
+            return Acceptable;
+        const QFontMetrics metrics = edit_->fontMetrics();
+        if (metrics.horizontalAdvance(input) <= metrics.horizontalAdvance(before_))
+            return Acceptable;
+        if (!edit_->userEditing())
+            return Invalid; // the program's text: kept whole by QLineEdit
+        // At most what is new may go, never a character that was there before.
+        qsizetype removable = std::min<qsizetype>(input.size() - before_.size(), cursor);
+        QString kept = input;
+        qsizetype at = cursor;
+        while (removable > 0 && !edit_->fits(kept)) {
+            // A character beyond the 16-bit range goes whole, both halves of its pair.
+            const qsizetype width = at >= 2 && kept[at - 1].isLowSurrogate() && kept[at - 2].isHighSurrogate() ? 2 : 1;
+            kept.remove(at - width, width);
+            at -= width;
+            removable -= width;
+        }
+        edit_->noteCut();
+        if (!edit_->fits(kept) || kept == before_)
+            return Invalid;
+        input = kept;
+        cursor = static_cast<int>(at);
+        return Acceptable;
+    }
 
 private:
     FittingLineEdit* edit_;
+    QString before_; // the text before the edit being checked
 };
 
 } // namespace
 
 FittingLineEdit::FittingLineEdit(QWidget* parent) : QLineEdit(parent) { setValidator(new FitValidator(this)); }
+
+void FittingLineEdit::noteCut()
+{
+    if (cutPending_)
+        return;
+    cutPending_ = true;
+    // Told once the edit is done, outside QLineEdit's own handling of it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            cutPending_ = false;
+            emit cut();
+        },
+        Qt::QueuedConnection);
+}
+
+void FittingLineEdit::keyPressEvent(QKeyEvent* event)
+{
+    asUserEdit([&] { QLineEdit::keyPressEvent(event); });
+}
+
+void FittingLineEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    asUserEdit([&] { QLineEdit::inputMethodEvent(event); });
+}
+
+void FittingLineEdit::dropEvent(QDropEvent* event)
+{
+    asUserEdit([&] { QLineEdit::dropEvent(event); });
+}
+
+void FittingLineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    asUserEdit([&] { QLineEdit::mouseReleaseEvent(event); });
+}
+
+void FittingLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The menu's Paste runs inside this handler.
+    asUserEdit([&] { QLineEdit::contextMenuEvent(event); });
+}
 
 bool FittingLineEdit::fits(const QString& text) const
 {

@@ -39,14 +39,44 @@ private:
     bool enterNotTaken_;
 };
 
-// A single line that never scrolls sideways: typing or pasting what would not fit is refused.
-// Text set by the program is kept whole, whatever its length.
+// A single line that never scrolls sideways. Of what is typed, pasted or dropped, only as much
+// as fits is taken (a paste is cut, not refused whole), and cut() reports that some was left
+// out, after the edit. Text set by the program is kept whole, whatever its length; editing such
+// a text may shorten it but not lengthen it.
 class FittingLineEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit FittingLineEdit(QWidget* parent);
     // Whether the text fits the box without scrolling.
     bool fits(const QString& text) const;
+    // Whether the user is editing now (a key, a paste, a drop), as opposed to the program.
+    bool userEditing() const { return userEditing_ > 0; }
+    // Emits cut() once the current edit is done; several cuts before that make one.
+    void noteCut();
+
+signals:
+    // Part or all of what the user typed, pasted or dropped did not fit and was left out.
+    void cut();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override; // a middle-button paste
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    // Runs one of QLineEdit's own handlers as the user's edit.
+    template <class Handler>
+    void asUserEdit(Handler handler)
+    {
+        ++userEditing_;
+        handler();
+        --userEditing_;
+    }
+
+    int userEditing_ = 0;
+    bool cutPending_ = false;
 };
 
 } // namespace velmora::platform

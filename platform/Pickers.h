@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include <QString>
+
 class QWidget;
 
 // The font-and-colour picker and the colour picker. Colours are 0x00BBGGRR.
@@ -14,10 +16,16 @@ struct FontAnswer {
     std::uint32_t bgr;
 };
 
-// Qt's font dialog (not the native one) with a colour choice added under its effects: the
-// sixteen standard colours in a combo box named "fontColor". Each opening starts afresh (the
-// default font, colour black), never with the previous choice. Nothing when cancelled.
-std::optional<FontAnswer> pickFontAndColor(QWidget* owner);
+// Qt's font dialog (not the native one) showing only what a page keeps of it: the face and a
+// colour (the sixteen standard colours in a combo box named "fontColor", under the effects).
+// Its style, size, strike-out and underline are hidden. It opens at `start` (the face and
+// colour chosen last) when given, else at the application's font in black. The face name is
+// the family alone, without the " [foundry]" Qt adds where two foundries make one family.
+// Nothing when cancelled.
+std::optional<FontAnswer> pickFontAndColor(QWidget* owner, const std::optional<FontAnswer>& start = std::nullopt);
+
+// A family name from Qt's font lists as a page names it: "C059 [urw]" gives "C059".
+QString familyWithoutFoundry(const QString& family);
 
 // Qt's colour dialog (not the native one), starting at black. The custom colours the user
 // defines stay for the rest of the run and are shared by every colour dialog; they start empty

@@ -1,5 +1,7 @@
 #include "platform/TabControl.h"
 
+#include <QAction>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -7,16 +9,66 @@
 #include <QTabBar>
 
 namespace velmora::platform {
+namespace {
 
-TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new QTabBar(this))
+// A strip that notes while it handles a mouse press, during which a click changes the tab.
+class ClickNotingTabBar : public QTabBar {
+public:
+    ClickNotingTabBar(QWidget* parent, bool& clicking) : QTabBar(parent), clicking_(clicking) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        clicking_ = true;
+        QTabBar::mousePressEvent(event);
+        clicking_ = false;
+    }
+
+private:
+    bool& clicking_;
+};
+
+} // namespace
+
+TabControl::TabControl(QWidget* parent) : QWidget(parent), bar_(new ClickNotingTabBar(this, clicking_))
 {
-    bar_->setFocusPolicy(Qt::NoFocus);
+    bar_->setFocusPolicy(Qt::TabFocus);
     bar_->setDrawBase(false);
     bar_->setExpanding(false);
     bar_->setUsesScrollButtons(true);
-    setFocusPolicy(Qt::NoFocus);
+    // In the Tab order the control stands for its strip.
+    setFocusPolicy(Qt::TabFocus);
+    setFocusProxy(bar_);
     connect(bar_, &QTabBar::currentChanged, this, &TabControl::selectionChanged);
+
+    const struct {
+        QKeySequence keys;
+        int steps;
+    } kSwitchKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& key : kSwitchKeys) {
+        auto* action = new QAction(this);
+        action->setShortcut(key.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, steps = key.steps] { step(steps); });
+        addAction(action);
+    }
 }
+
+void TabControl::step(int steps)
+{
+    const int count = bar_->count();
+    if (count == 0)
+        return;
+    bar_->setCurrentIndex(((bar_->currentIndex() + steps) % count + count) % count);
+}
+
+bool TabControl::keepsFocus() const { return bar_->hasFocus() && !clicking_; }
 
 int TabControl::addTab(const QString& caption)
 {

@@ -9,7 +9,10 @@ namespace velmora::platform {
 
 // A tab strip above a frame. The pages' controls are the dialog's own children laid over the
 // frame; this control only draws the tabs and the frame and reports the user's tab changes.
-// It takes no keyboard focus, so it is not in the Tab order.
+// The strip takes the keyboard focus by the Tab key (a click leaves the focus to the page);
+// there the arrow keys change tabs. Anywhere in its window Ctrl+Tab and Ctrl+PgDn select the
+// next tab, Ctrl+Shift+Tab and Ctrl+PgUp the one before, wrapping around; each is the user's
+// change, as a click.
 class TabControl : public QWidget {
     Q_OBJECT
 public:
@@ -21,6 +24,12 @@ public:
     // Selects a tab without emitting selectionChanged (as a program's selection does not).
     void selectQuietly(int index);
     QTabBar* tabBar() const { return bar_; }
+    // Selects the tab `steps` after (before, when negative) the current one, wrapping around,
+    // as the user's change: selectionChanged is emitted.
+    void step(int steps);
+    // While selectionChanged is delivered: whether the change came from the keyboard with the
+    // strip holding the focus, where the focus then stays.
+    bool keepsFocus() const;
     // The frame's rectangle below the strip, in this control's coordinates.
     QRect frameRect() const;
 
@@ -34,6 +43,7 @@ protected:
 
 private:
     QTabBar* bar_;
+    bool clicking_ = false; // a mouse press on the strip is being handled
 };
 
 } // namespace velmora::platform

@@ -411,6 +411,15 @@ void saveProfile(const SiteProfile& profile, const std::filesystem::path& path)
     } catch (const ProfileError& error) {
         throw ProfileError("Cannot save " + path.string() + ": " + error.what());
     }
+    // Only a regular file (or a new name) takes a profile: opening a pipe to write waits for a
+    // reader, for good, and a device would swallow the texts. A folder is refused as before.
+    struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw ProfileNotAFile(
+            "Cannot save " + path.string() + ": " +
+            (S_ISDIR(info.st_mode)
+                 ? describe(EISDIR)
+                 : "it is not a regular file (a pipe or a device), so a profile cannot be saved there"));
     // The user's earlier file survives anything short of a complete, flushed new one.
     ReplacementFile file(path, ReplacementFile::Durability::Synced);
     file.write(bytes);

@@ -27,7 +27,8 @@ public:
     using ProfileError::ProfileError;
 };
 
-// A name that exists but is no regular file (a pipe, a device): refused before it is opened.
+// A name that exists but is no regular file (a pipe, a device, a folder): refused before it is
+// opened, by a load and by a save.
 class ProfileNotAFile : public ProfileOpenError {
 public:
     using ProfileOpenError::ProfileOpenError;
@@ -48,8 +49,9 @@ extern const std::array<ProfileField, 44> profileFields;
 // in the 8-bit form. An existing regular file is replaced only once all 44 strings are written
 // and flushed to a temporary file beside it (same folder), by renaming that file over it; on
 // any failure the old file is untouched and the temporary file removed.
-// A symbolic link is followed (its target is replaced, the link kept). An existing file that is
-// not a regular file (a device such as /dev/null, a pipe) is written in place.
+// A symbolic link is followed (its target is replaced, the link kept). An existing name that is
+// not a regular file (a pipe, a device, a folder) is refused before it is opened
+// (ProfileNotAFile), so a save never waits for a reader.
 // Throws ProfileError "Cannot save FILE: <platform description>".
 void saveProfile(const SiteProfile& profile, const std::filesystem::path& path);
 

@@ -26,10 +26,13 @@ constexpr ControlSpec kFrame[] = {
     {id::exit, PushButton, {370, 210, 50, 14}, "EXIT"},
 };
 
+// Next stays in its place while the user walks the pages with it: low enough to clear the
+// lowest box it meets there (the FAQ page's fifth answer ends at 212), with the picture that
+// points at it kept level.
 constexpr ControlSpec kWelcome[] = {
     {id::welcomePicture, Picture, {25, 24, 323, 184}, "", 0, ":/pictures/137"},
-    {id::beginPicture, Picture, {200, 212, 111, 13}, "", 0, ":/pictures/140"},
-    {id::next, PushButton, {312, 211, 39, 15}, "Next  >>"},
+    {id::beginPicture, Picture, {200, 215, 111, 13}, "", 0, ":/pictures/140"},
+    {id::next, PushButton, {312, 214, 39, 15}, "Next  >>"},
 };
 
 constexpr ControlSpec kAnatomy[] = {
@@ -183,9 +186,13 @@ constexpr ControlSpec kOrder[] = {
 constexpr int kOrderOfKeys[] = {
     id::create,
     id::exit,
+    id::tabs,
     id::companyName,
     id::pageTitle,
     id::homeHeading,
+    id::headingBold,
+    id::headingItalic,
+    id::headingUnderline,
     id::homeSubheading,
     id::homeBody,
     id::homeBodyStyle,
@@ -218,9 +225,6 @@ constexpr int kOrderOfKeys[] = {
     id::faqAnswer4,
     id::faqQuestion5,
     id::faqAnswer5,
-    id::headingBold,
-    id::headingItalic,
-    id::headingUnderline,
     id::companyDescription,
     id::aboutHeading1,
     id::aboutBody1,

@@ -8,6 +8,7 @@
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
 #include "platform/DialogBuilder.h"
+#include "platform/Edits.h"
 #include "platform/FileDialog.h"
 #include "platform/ListView.h"
 #include "platform/MessageBox.h"
@@ -33,6 +34,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <charconv>
 #include <cstring>
 #include <fstream>
 #include <system_error>
@@ -95,6 +97,17 @@ constexpr std::string_view kLookupWaitEnd =
 // A one-line box keeps at most this many characters (QLineEdit's limit).
 constexpr int kOneLineLimit = 32767;
 
+// A chosen colour as 0x00BBGGRR; black for none.
+std::uint32_t bgrOf(const ColorText& color)
+{
+    const std::string hex = color.htmlHex(); // RRGGBB
+    std::uint32_t rgb = 0;
+    const auto [end, error] = std::from_chars(hex.data(), hex.data() + hex.size(), rgb, 16);
+    if (hex.size() != 6 || error != std::errc{} || end != hex.data() + hex.size())
+        return 0;
+    return ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+}
+
 // "Title" on the Home page.
 std::string boxPhrase(int control)
 {
@@ -105,8 +118,13 @@ std::string boxPhrase(int control)
     return "box " + std::to_string(control);
 }
 
-std::string lineCutText(int control)
+std::string lineCutText(QWidget& dialog, int control)
 {
+    // A box that cannot scroll sideways holds what its width shows: as many characters as it
+    // took of this text.
+    if (auto* fitting = qobject_cast<platform::FittingLineEdit*>(platform::control<QWidget>(dialog, control)))
+        return "The box " + boxPhrase(control) + " fits " + std::to_string(fitting->text().toUcs4().size()) +
+               " characters of this text: the rest of what was typed or pasted was left out.";
     return "The box " + boxPhrase(control) + " holds at most " + std::to_string(kOneLineLimit) +
            " characters: the rest of what was typed or pasted was left out.";
 }
@@ -165,7 +183,7 @@ void CVelmoraDlg::OnInitDialog()
     connectCommands();
     for (const BoxName& box : kOneLineBoxes) {
         platform::onLineCut(*this, box.id, [this, id = box.id] {
-            platform::showMessage(this, lineCutText(id), {}, platform::MessageIcon::Warning);
+            platform::showMessage(this, lineCutText(*this, id), {}, platform::MessageIcon::Warning);
         });
     }
 }
@@ -303,7 +321,9 @@ void CVelmoraDlg::showPage(int page)
         for (const platform::ControlSpec& spec : kWizardPages[p].controls)
             platform::control<QWidget>(*this, spec.id)->setVisible(p == page);
     }
-    platform::control<QWidget>(*this, kWizardPages[page].firstFocus)->setFocus(Qt::TabFocusReason);
+    // Arrow keys on the focused strip keep the focus there, to go on switching.
+    if (!platform::control<platform::TabControl>(*this, id::tabs)->keepsFocus())
+        platform::control<QWidget>(*this, kWizardPages[page].firstFocus)->setFocus(Qt::TabFocusReason);
 }
 
 void CVelmoraDlg::onNext()
@@ -378,8 +398,16 @@ void CVelmoraDlg::onBrowse()
 
 void CVelmoraDlg::pickFont(TextStyle SiteProfile::*style)
 {
-    if (const auto answer = platform::pickFontAndColor(this))
+    // The dialog opens at this section's face and colour, or at the last ones chosen for any
+    // section, so that a look is easily kept or carried over.
+    const TextStyle& current = profile_.*style;
+    std::optional<platform::FontAnswer> start = lastFont_;
+    if (!current.faceName.empty() || !current.textColor.empty())
+        start = platform::FontAnswer{current.faceName, bgrOf(current.textColor)};
+    if (const auto answer = platform::pickFontAndColor(this, start)) {
         profile_.*style = TextStyle{answer->faceName, ColorText::fromValue(answer->bgr)};
+        lastFont_ = answer;
+    }
 }
 
 void CVelmoraDlg::pickColor(ColorText SiteProfile::*color)

@@ -3,11 +3,13 @@
 #include "generator/CreateSite.h"
 #include "model/SiteProfile.h"
 #include "net/NetSettings.h"
+#include "platform/Pickers.h"
 
 #include <QDialog>
 #include <QIcon>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +69,8 @@ private:
     std::filesystem::path workFolder_;
     // The page style and secure server CREATE carries over from one run to the next.
     GeneratorState generator_;
+    // The face and colour chosen last in a font dialog, for one whose section has none yet.
+    std::optional<platform::FontAnswer> lastFont_;
     QIcon icon_;
 };
 

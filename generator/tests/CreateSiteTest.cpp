@@ -9,6 +9,7 @@
 
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 
 namespace velmora {
@@ -62,11 +63,36 @@ TEST_F(CreateSiteRuns, CharactersBeyondTheCodePageReachThePagesAsWholeReferences
     profile_.faqStyle.faceName = "&#23435; Song & Co";
     ASSERT_TRUE(create().ok());
     const std::string index = page("index.html");
-    EXPECT_THAT(index, HasSubstr("<font face=Arial color=><big>&#1055;</big></font><font face=Arial color=>&#1088;"
-                                 "<font color= face=Arial><big>&#128512;</big></font>x"
-                                 "<font color= face=Arial><big>&</big></font>amp;</font></big></big></strong></td>"));
+    EXPECT_THAT(index,
+                HasSubstr("<font face=Arial color=\"\"><big>&#1055;</big></font><font face=Arial color=\"\">&#1088;"
+                          "<font color=\"\" face=Arial><big>&#128512;</big></font>x"
+                          "<font color=\"\" face=Arial><big>&</big></font>amp;</font></big></big></strong></td>"));
     EXPECT_THAT(index, HasSubstr("&#1055;&#1088;<br></p>\r\n\r\n\xE9"));
     EXPECT_THAT(page("freq.html"), HasSubstr("<font face=\"&#23435; Song &amp; Co\" color=#"));
+}
+
+// A page, bar, accent or link colour never chosen is written as an empty quoted value: a bare
+// "bgcolor= marginheight=0" makes a browser read "marginheight=0" as the colour (dark red).
+TEST_F(CreateSiteRuns, AColourNeverChosenIsAnEmptyQuotedValue)
+{
+    const std::regex bare(R"((bgcolor|bordercolor|color) ?=[ >])");
+    const auto check = [&](const char* what) {
+        for (const char* name :
+             {"index.html", "testimonials.html", "freq.html", "features.html", "about.html", "order.html"}) {
+            const std::string html = page(name);
+            std::smatch found;
+            EXPECT_FALSE(std::regex_search(html, found, bare)) << what << ", " << name << ": " << found.str();
+            EXPECT_THAT(html, HasSubstr("bgcolor=\"\"")) << what << ", " << name;
+        }
+    };
+    ASSERT_TRUE(create().ok());
+    check("nothing chosen");
+    // A chosen bar colour is written as before, beside the page colour still unchosen.
+    profile_.navBarColor = ColorText::fromValue(0x00AA7755);
+    ASSERT_TRUE(create().ok());
+    check("bar colour chosen");
+    EXPECT_THAT(page("index.html"), HasSubstr("<td width=129 bgcolor=5577AA valign=top>"));
+    EXPECT_THAT(page("index.html"), HasSubstr("<a href = index.html><font face = Arial color =\"\">Home</a><br>"));
 }
 
 TEST_F(CreateSiteRuns, MembersNoStyleChoiceSetsKeepTheirValueFromAnEarlierRun)
@@ -142,7 +168,7 @@ TEST_F(CreateSiteRuns, TakesTheEditsOnceThePagesAreOpenAndCongratulatesWhileThey
     for (const std::string& name : test::listFolder(site()))
         EXPECT_NE(name[0], '.') << name;
     EXPECT_EQ(profile_.companyName, "Typed Name");
-    EXPECT_THAT(page("index.html"), HasSubstr("<big>T</big></font><font face=Arial color=>yped"));
+    EXPECT_THAT(page("index.html"), HasSubstr("<big>T</big></font><font face=Arial color=\"\">yped"));
 }
 
 TEST_F(CreateSiteRuns, ReportsEveryFileItCouldNotWriteInsteadOfCongratulating)

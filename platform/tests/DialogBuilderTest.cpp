@@ -6,6 +6,7 @@
 #include "platform/TabControl.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -163,9 +164,25 @@ TEST_F(DialogBuilderTest, BoxWithoutSidewaysScrollingTakesNoMoreThanFits)
     EXPECT_LT(kept.size(), typed.size());
     EXPECT_TRUE(description.fits(kept));
     EXPECT_FALSE(description.fits(kept + QLatin1Char('W')));
-    // What the program puts there (a loaded profile) is never cut.
+    // A paste takes what fits, from its start, instead of nothing.
+    QSignalSpy cut(&description, &FittingLineEdit::cut);
+    description.clear();
+    QApplication::clipboard()->setText(typed);
+    QTest::keyClick(&description, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(description.text(), kept);
+    QApplication::processEvents(); // the cut is told once the edit is done
+    EXPECT_EQ(cut.count(), 1);
+    // What the program puts there (a loaded profile) is never cut, and the user may shorten it
+    // but not lengthen it.
     setControlText(dialog, 1130, std::string(200, 'W'));
     EXPECT_EQ(controlText(dialog, 1130), std::string(200, 'W'));
+    description.end(false);
+    QTest::keyClick(&description, Qt::Key_Backspace);
+    EXPECT_EQ(controlText(dialog, 1130), std::string(199, 'W'));
+    QTest::keyClick(&description, Qt::Key_X);
+    EXPECT_EQ(controlText(dialog, 1130), std::string(199, 'W'));
+    QApplication::processEvents();
+    EXPECT_EQ(cut.count(), 2);
 }
 
 TEST_F(DialogBuilderTest, StaticControlsTakeFocusWhenGivenButTabSkipsThem)
@@ -175,12 +192,14 @@ TEST_F(DialogBuilderTest, StaticControlsTakeFocusWhenGivenButTabSkipsThem)
     get<QLabel>(1200).setFocus();
     EXPECT_TRUE(get<QLabel>(1200).hasFocus());
 
-    const std::array order{1, 2, 1005, 1092, 1063, 1008, 1095, 1130, 1190, 1118};
+    // The tab control stands for its strip in the order.
+    const std::array order{1, 2, 1000, 1005, 1092, 1063, 1008, 1095, 1130, 1190, 1118};
     setTabOrder(dialog, order);
     get<QPushButton>(1).setFocus();
-    for (int id : {2, 1005, 1092, 1063, 1008, 1095, 1130, 1190, 1118, 1}) {
+    for (int id : {2, 1000, 1005, 1092, 1063, 1008, 1095, 1130, 1190, 1118, 1}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), &get<QWidget>(id)) << id;
+        QWidget* expected = id == 1000 ? get<TabControl>(1000).tabBar() : &get<QWidget>(id);
+        EXPECT_EQ(QApplication::focusWidget(), expected) << id;
     }
     // From a static text that has the focus, Tab goes on to the next control of the order that
     // follows it in the table, as from the control it labels.
@@ -229,10 +248,21 @@ TEST_F(DialogBuilderTest, TabControlReportsOnlyTheUsersChanges)
     EXPECT_EQ(tabs.currentIndex(), 1);
     EXPECT_EQ(changed.count(), 0);
     QTabBar& bar = *tabs.tabBar();
+    get<QPushButton>(1).setFocus();
     QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.tabRect(2).center());
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), 2);
-    EXPECT_EQ(bar.focusPolicy(), Qt::NoFocus);
+    // The strip takes the focus by Tab, not by a click.
+    EXPECT_EQ(bar.focusPolicy(), Qt::TabFocus);
+    EXPECT_TRUE(get<QPushButton>(1).hasFocus());
+    // Stepping is the user's change too, and wraps around at both ends.
+    tabs.step(1);
+    tabs.step(-1);
+    tabs.step(-1);
+    ASSERT_EQ(changed.count(), 4);
+    EXPECT_EQ(changed.at(1).at(0).toInt(), 0);
+    EXPECT_EQ(changed.at(2).at(0).toInt(), 2);
+    EXPECT_EQ(changed.at(3).at(0).toInt(), 1);
 
     // The strip is on top and the frame fills the rest, drawn in a colour of its own.
     const QRect frame = tabs.frameRect();

@@ -219,23 +219,23 @@ TEST(ProfileLoadErrors, UnreadableFile)
 
 // ---- pipes and devices: refused before they are opened ----------------------------------
 
-// Runs `load` on a thread; should it still run after about two seconds (blocked in open() on a
-// pipe), a writer opens and closes the pipe so that it returns, and the result says so.
-std::string loadWithWatchdog(const fs::path& pipe, const std::function<std::string()>& load)
+// Runs `action` on a thread; should it still run after about two seconds (blocked in open() on
+// a pipe), the pipe's other end is opened (for writing when `action` reads, for reading when it
+// writes) so that it returns, and the result says so. That end stays open until `action` has
+// returned, so a write into the pipe cannot raise SIGPIPE.
+std::string runWithWatchdog(const fs::path& pipe, int otherEnd, const std::function<std::string()>& action)
 {
     std::promise<std::string> result;
     std::future<std::string> done = result.get_future();
-    std::thread loader([&] { result.set_value(load()); });
+    std::thread runner([&] { result.set_value(action()); });
     bool blocked = true;
     for (int tries = 0; tries < 100 && blocked; ++tries)
         blocked = done.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready;
-    if (blocked) {
-        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
-    }
-    loader.join();
-    return blocked ? "blocked until a writer came: " + done.get() : done.get();
+    const int fd = blocked ? ::open(pipe.c_str(), otherEnd | O_NONBLOCK) : -1;
+    runner.join();
+    if (fd >= 0)
+        ::close(fd);
+    return blocked ? "blocked until the other end was opened: " + done.get() : done.get();
 }
 
 TEST(ProfileLoadRefuses, APipeWithoutWaitingForAWriter)
@@ -244,7 +244,7 @@ TEST(ProfileLoadRefuses, APipeWithoutWaitingForAWriter)
     const fs::path pipe = dir / "pipe.dat";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << platformText(errno);
     SiteProfile p = oldProfile();
-    const std::string error = loadWithWatchdog(pipe, [&] { return errorOf([&] { loadProfile(p, pipe); }); });
+    const std::string error = runWithWatchdog(pipe, O_WRONLY, [&] { return errorOf([&] { loadProfile(p, pipe); }); });
     EXPECT_EQ(error, "Cannot open " + pipe.string() +
                          ": it is not a regular file (a pipe or a device), so it cannot be a profile");
     EXPECT_TRUE(p == oldProfile());
@@ -370,6 +370,24 @@ TEST(ProfileSave, FolderIsNotAFileName)
     EXPECT_TRUE(fs::is_directory(dir / "sub"));
 }
 
+// Opening a pipe to write waits for a reader, for good: a save refuses it before opening.
+TEST(ProfileSave, RefusesAPipeOrADeviceWithoutWaiting)
+{
+    TempDir dir;
+    const fs::path pipe = dir / "pipe.dat";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << platformText(errno);
+    const std::string refusal = ": it is not a regular file (a pipe or a device), so a profile cannot be saved there";
+    EXPECT_EQ(runWithWatchdog(pipe, O_RDONLY, [&] { return errorOf([&] { saveProfile(distinctProfile(), pipe); }); }),
+              "Cannot save " + pipe.string() + refusal);
+    EXPECT_THROW(saveProfile(distinctProfile(), pipe), ProfileNotAFile);
+    // The pipe is still a pipe, and nothing else was left beside it.
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"pipe.dat"});
+    // A link to the pipe is the pipe.
+    fs::create_symlink(pipe, dir / "link.dat");
+    EXPECT_THROW(saveProfile(distinctProfile(), dir / "link.dat"), ProfileNotAFile);
+}
+
 TEST(ProfileSave, ReadOnlyFileIsNotReplaced)
 {
     if (isRoot())
@@ -458,29 +476,23 @@ std::optional<fs::path> deviceNode(const TempDir& dir, const char* name, unsigne
     return own;
 }
 
-TEST(ProfileSave, FullDeviceReportsNoSpaceNamingTheFile)
+// A device swallows or refuses the texts: it is refused before it is opened, as a pipe is, and
+// stays as it was (a full disk is FullFilesystemLeavesTheEarlierFile's case).
+TEST(ProfileSave, DevicesAreRefusedAndLeftAsTheyAre)
 {
-    TempDir dir;
-    std::string why;
-    const auto full = deviceNode(dir, "full", 7, why);
-    if (!full)
-        GTEST_SKIP() << why;
-    EXPECT_EQ(errorOf([&] { saveProfile(distinctProfile(), *full); }),
-              "Cannot save " + full->string() + ": No space left on device");
-    EXPECT_TRUE(fs::is_character_file(*full));
-}
-
-TEST(ProfileSave, NullDeviceIsWrittenInPlace)
-{
-    TempDir dir;
-    std::string why;
-    const auto null = deviceNode(dir, "null", 3, why);
-    if (!null)
-        GTEST_SKIP() << why;
-    EXPECT_NO_THROW(saveProfile(distinctProfile(), *null));
-    EXPECT_TRUE(fs::is_character_file(*null));
-    if (isRoot()) {
-        EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{"null"});
+    for (const auto& [name, minor] : {std::pair{"null", 3u}, std::pair{"full", 7u}}) {
+        TempDir dir;
+        std::string why;
+        const auto device = deviceNode(dir, name, minor, why);
+        if (!device)
+            GTEST_SKIP() << why;
+        EXPECT_EQ(errorOf([&] { saveProfile(distinctProfile(), *device); }),
+                  "Cannot save " + device->string() +
+                      ": it is not a regular file (a pipe or a device), so a profile cannot be saved there");
+        EXPECT_TRUE(fs::is_character_file(*device)) << name;
+        if (isRoot()) {
+            EXPECT_EQ(listFolder(dir.path()), std::vector<std::string>{name});
+        }
     }
 }
 

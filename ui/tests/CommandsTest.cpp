@@ -509,6 +509,40 @@ private slots:
         QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
     }
 
+    // Save Profile onto a pipe is refused as Load refuses one, before it is opened: a stop box
+    // names it and the window goes on. A watchdog opens the pipe's reading end (until the click
+    // has returned) should the save block, so the test cannot hang.
+    void saveOntoAPipeIsRefusedWithoutWaiting()
+    {
+        Wizard wizard;
+        wizard.setText(ui::id::pageTitle, "typed title");
+        const auto pipe = wizard.folder() / "pipe.dat";
+        QCOMPARE(::mkfifo(pipe.c_str(), 0600), 0);
+        std::atomic<bool> returned{false};
+        std::atomic<int> reader{-1};
+        std::thread watchdog([&] {
+            for (int tries = 0; tries < 100 && !returned; ++tries)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!returned)
+                reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        });
+        platform::setNextFileAnswer(pipe);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        wizard.click(ui::id::saveProfile);
+        returned = true;
+        watchdog.join();
+        if (reader >= 0)
+            ::close(reader);
+        QVERIFY2(reader < 0, "the save waited for a reader");
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Stop);
+        QCOMPARE(platform::shownMessages()[0].text,
+                 "Cannot save " + pipe.string() +
+                     ": it is not a regular file (a pipe or a device), so a profile cannot be saved there");
+        QVERIFY(std::filesystem::is_fifo(pipe));
+        QCOMPARE(wizard.text(ui::id::pageTitle), std::string("typed title"));
+    }
+
     // A one-line box keeps 32767 characters: a load says which boxes show only the start of
     // their text; the multi-line boxes take any length.
     void loadSaysWhichOneLineBoxesCannotHoldTheirText()
@@ -557,6 +591,50 @@ private slots:
         QTest::keyClick(price, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(price->text(), QStringLiteral("9.95"));
         QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+    }
+
+    // "Product Description" cannot scroll sideways: of a paste or of typing it keeps what fits
+    // and says how much, as the other one-line boxes say when they cut.
+    void productDescriptionSaysWhenItCuts()
+    {
+        Wizard wizard;
+        wizard.clickTab(9);
+        auto* description = wizard.control<QLineEdit>(ui::id::productDescription);
+        description->setFocus();
+        const QString pasted = QStringLiteral("Hand-made olive oil soap with lavender, 120 g, wrapped in paper");
+        QCOMPARE(pasted.size(), 63);
+        QApplication::clipboard()->setText(pasted);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClick(description, Qt::Key_V, Qt::ControlModifier);
+        QTRY_COMPARE(platform::shownMessages().size(), std::size_t{1});
+        const QString kept = description->text();
+        QVERIFY2(kept.size() > 10 && kept.size() < pasted.size(), qPrintable(kept));
+        QVERIFY(pasted.startsWith(kept));
+        QCOMPARE(platform::shownMessages()[0].icon, platform::MessageIcon::Warning);
+        QCOMPARE(platform::shownMessages()[0].text,
+                 "The box \"Product Description\" on the Order page fits " + std::to_string(kept.size()) +
+                     " characters of this text: the rest of what was typed or pasted was left out.");
+
+        // Typing on at the end: the key is refused and told; the text stays.
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClick(description, Qt::Key_W);
+        QTRY_COMPARE(platform::shownMessages().size(), std::size_t{2});
+        QCOMPARE(description->text(), kept);
+
+        // Typed from empty, key by key, it stops where the box is full.
+        description->clear();
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        QTest::keyClicks(description, pasted);
+        QTRY_COMPARE(platform::shownMessages().size(), std::size_t{3});
+        QVERIFY(pasted.startsWith(description->text()));
+        QVERIFY(description->text().size() < pasted.size());
+
+        // What fits says nothing.
+        description->clear();
+        QTest::keyClicks(description, "Olive soap");
+        QApplication::processEvents();
+        QCOMPARE(description->text(), QStringLiteral("Olive soap"));
+        QCOMPARE(platform::shownMessages().size(), std::size_t{3});
     }
 
     void loadStartsInTheOutputFolderAndCancelChangesNothing()

@@ -42,7 +42,7 @@ class PickersTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Face and colour come from one dialog; cancel keeps them; a second opening forgets.
+    // Face and colour come from one dialog; it reopens at them; cancel keeps them.
     void fontButtonsSetFaceAndColour_data()
     {
         QTest::addColumn<int>("page");
@@ -91,14 +91,49 @@ private slots:
         });
         wizard.click(button);
         QVERIFY(cancel.ran());
-        QVERIFY(familyShown != "Liberation Serif");
-        QCOMPARE(colourShown, 0);
+        QCOMPARE(familyShown, QString("Liberation Serif"));
+        QCOMPARE(colourShown, 9); // Red
         QCOMPARE(wizard.profile.*styles[field], chosen);
         // The other sections keep no style.
         for (int other = 0; other < 6; ++other) {
             if (other != field)
                 QCOMPARE(wizard.profile.*styles[other], TextStyle{});
         }
+    }
+
+    // A section without a style of its own opens at the last face and colour chosen anywhere;
+    // one with a style opens at its own.
+    void fontDialogStartsAtItsSectionsOrTheLastChoice()
+    {
+        Wizard wizard;
+        const auto choose = [&](int page, int button, const QString& family, const QString& colour) {
+            wizard.clickTab(page);
+            NextModal pick([&](QDialog& dialog) {
+                static_cast<QFontDialog&>(dialog).setCurrentFont(QFont(family));
+                auto* colours = dialog.findChild<QComboBox*>("fontColor");
+                colours->setCurrentIndex(colours->findText(colour));
+                dialog.accept();
+            });
+            wizard.click(button);
+            QVERIFY(pick.ran());
+        };
+        const auto shownBy = [&](int page, int button) {
+            wizard.clickTab(page);
+            QString shown;
+            NextModal look([&](QDialog& dialog) {
+                shown = static_cast<QFontDialog&>(dialog).currentFont().family() + " " +
+                        dialog.findChild<QComboBox*>("fontColor")->currentText();
+                dialog.reject();
+            });
+            wizard.click(button);
+            return shown;
+        };
+        choose(3, ui::id::homeBodyStyle, "DejaVu Serif", "Blue");
+        QCOMPARE(shownBy(7, ui::id::faqStyle), QString("DejaVu Serif Blue"));
+        QCOMPARE(wizard.profile.faqStyle, TextStyle{}); // cancelled: still none
+        choose(4, ui::id::testimonialsStyle, "DejaVu Sans Mono", "Green");
+        QCOMPARE(shownBy(3, ui::id::homeBodyStyle), QString("DejaVu Serif Blue"));
+        QCOMPARE(shownBy(9, ui::id::orderStyle), QString("DejaVu Sans Mono Green"));
     }
 
     void colourButtonsSetTheirColourAndCancelKeepsIt_data()

@@ -113,13 +113,20 @@ private slots:
         QCOMPARE(test::readFile(again.outputFolder() / "index.html"), std::string("old"));
     }
 
+    // Next stays where it was and covers no control of the pages it walks through.
     void nextNineTimesVisitsEveryPage()
     {
         Wizard wizard;
+        const QRect next = wizard.control(ui::id::next)->geometry();
         for (int page = 1; page < ui::kPageCount; ++page) {
             wizard.click(ui::id::next);
             QCOMPARE(tabsOf(wizard)->currentIndex(), page);
             expectPage(wizard, page, page != ui::kLastPage);
+            for (int id : uitest::pageIds(page)) {
+                if (id != ui::id::next && page != ui::kLastPage)
+                    QVERIFY2(!wizard.control(id)->geometry().intersects(next),
+                             qPrintable(QString("page %1: Next covers control %2").arg(page).arg(id)));
+            }
         }
     }
 
@@ -157,16 +164,96 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget()->objectName(), QString::number(ui::id::companyName));
         wizard.control(ui::id::create)->setFocus();
+        // The tab strip after EXIT; the heading's check boxes below the heading, before the body.
         const std::vector<int> expected = {
-            ui::id::exit,           ui::id::companyName,      ui::id::pageTitle,     ui::id::homeHeading,
-            ui::id::homeSubheading, ui::id::homeBody,         ui::id::homeBodyStyle, ui::id::headingBold,
-            ui::id::headingItalic,  ui::id::headingUnderline, ui::id::preview,       ui::id::promote,
-            ui::id::upload,         ui::id::saveProfile,      ui::id::loadProfile,   ui::id::webHostAdvice,
-            ui::id::create};
+            ui::id::exit,           ui::id::tabs,        ui::id::companyName,   ui::id::pageTitle,
+            ui::id::homeHeading,    ui::id::headingBold, ui::id::headingItalic, ui::id::headingUnderline,
+            ui::id::homeSubheading, ui::id::homeBody,    ui::id::homeBodyStyle, ui::id::preview,
+            ui::id::promote,        ui::id::upload,      ui::id::saveProfile,   ui::id::loadProfile,
+            ui::id::webHostAdvice,  ui::id::create};
+        const auto widgetOf = [&](int id) { return id == ui::id::tabs ? tabsOf(wizard) : wizard.control(id); };
         for (int id : expected) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget()->objectName(), QString::number(id));
+            QVERIFY2(QApplication::focusWidget() == widgetOf(id), qPrintable(QString("expected %1").arg(id)));
         }
+        // Shift+Tab walks back the same way.
+        for (auto id = expected.rbegin() + 1; id != expected.rend(); ++id) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QVERIFY2(QApplication::focusWidget() == widgetOf(*id), qPrintable(QString("back to %1").arg(*id)));
+        }
+    }
+
+    // The keys of every tabbed window, from wherever the focus is: a box of one line or of
+    // several (which must not take the key as a tab character), a button, the strip itself.
+    void keysSwitchPagesFromAnywhere_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("steps");
+        QTest::newRow("Ctrl+Tab") << int(Qt::Key_Tab) << int(Qt::ControlModifier) << 1;
+        QTest::newRow("Ctrl+PgDn") << int(Qt::Key_PageDown) << int(Qt::ControlModifier) << 1;
+        QTest::newRow("Ctrl+Shift+Tab") << int(Qt::Key_Backtab) << int(Qt::ControlModifier | Qt::ShiftModifier) << -1;
+        QTest::newRow("Ctrl+PgUp") << int(Qt::Key_PageUp) << int(Qt::ControlModifier) << -1;
+    }
+    void keysSwitchPagesFromAnywhere()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, steps);
+        Wizard wizard;
+        const auto press = [&](QWidget* where) {
+            QTest::keyClick(where, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        };
+        // From a box on the Home page: the next or previous page, its first control focused.
+        wizard.clickTab(3);
+        wizard.setText(ui::id::homeBody, "body");
+        for (int id : {ui::id::homeBody, ui::id::companyName, ui::id::homeBodyStyle}) {
+            wizard.clickTab(3);
+            QWidget* box = wizard.control(id);
+            box->setFocus();
+            press(box);
+            const int page = 3 + steps;
+            QCOMPARE(tabsOf(wizard)->currentIndex(), page);
+            expectPage(wizard, page, page == 0);
+            QVERIFY(wizard.control(ui::kWizardPages[page].firstFocus)->hasFocus());
+        }
+        QCOMPARE(wizard.text(ui::id::homeBody), std::string("body"));
+        // Round the ends: from the last page to the first and back.
+        wizard.clickTab(steps > 0 ? ui::kLastPage : 0);
+        press(QApplication::focusWidget());
+        QCOMPARE(tabsOf(wizard)->currentIndex(), steps > 0 ? 0 : ui::kLastPage);
+        // On the focused strip the keys switch too and the focus stays there.
+        tabsOf(wizard)->setFocus(Qt::TabFocusReason);
+        const int from = tabsOf(wizard)->currentIndex();
+        press(tabsOf(wizard));
+        QCOMPARE(tabsOf(wizard)->currentIndex(), (from + steps + ui::kPageCount) % ui::kPageCount);
+        QVERIFY(tabsOf(wizard)->hasFocus());
+    }
+
+    // Tab reaches the strip; there the arrow keys switch pages and keep the focus on it, so
+    // they can go on; a click on a tab still takes the focus to the page.
+    void arrowKeysOnTheFocusedStripSwitchPages()
+    {
+        Wizard wizard;
+        wizard.control(ui::id::exit)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTabBar* strip = tabsOf(wizard);
+        QVERIFY(strip->hasFocus());
+        for (int page = 1; page <= 3; ++page) {
+            QTest::keyClick(strip, Qt::Key_Right);
+            QCOMPARE(strip->currentIndex(), page);
+            expectPage(wizard, page, false);
+            QVERIFY(strip->hasFocus());
+        }
+        QTest::keyClick(strip, Qt::Key_Left);
+        QCOMPARE(strip->currentIndex(), 2);
+        expectPage(wizard, 2, false);
+        // Tab goes on from the strip into the shown page.
+        QTest::keyClick(strip, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), wizard.control(ui::id::templateList));
+        tabsOf(wizard)->setFocus(Qt::TabFocusReason);
+        wizard.clickTab(7);
+        QVERIFY(wizard.control(ui::kWizardPages[7].firstFocus)->hasFocus());
     }
 
     void typedTextStaysThroughPageChangesAndIsNotInTheRecord()

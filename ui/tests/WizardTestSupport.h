@@ -33,10 +33,13 @@ namespace velmora::uitest {
 
 // Runs `action` on the next modal dialog, through the platform tests' poller: it looks every
 // 20 ms up to a try limit, and rejects a dialog the action leaves open, so a failing test
-// cannot hang inside exec().
+// cannot hang inside exec(). Once this object is gone its poller takes no dialog, so one
+// that did not come (on a loaded machine its tries outlast the test) cannot take the next
+// test's dialog.
 class NextModal {
 public:
-    explicit NextModal(std::function<void(QDialog&)> action, int tries = 250) : title_(std::make_shared<QString>())
+    explicit NextModal(std::function<void(QDialog&)> action, int tries = 250)
+        : title_(std::make_shared<QString>()), alive_(std::make_shared<bool>(true))
     {
         ran_ = platform::test::whenModal(
             [action = std::move(action), title = title_](QWidget& modal) {
@@ -44,8 +47,11 @@ public:
                 if (auto* dialog = qobject_cast<QDialog*>(&modal))
                     action(*dialog);
             },
-            tries);
+            tries, [alive = alive_](QWidget&) { return *alive; });
     }
+    NextModal(const NextModal&) = delete;
+    NextModal& operator=(const NextModal&) = delete;
+    ~NextModal() { *alive_ = false; }
 
     bool ran() const { return *ran_; }
     // The dialog's window title, as it was when the action ran.
@@ -53,6 +59,7 @@ public:
 
 private:
     std::shared_ptr<QString> title_;
+    std::shared_ptr<bool> alive_;
     std::shared_ptr<bool> ran_;
 };
 

@@ -178,6 +178,11 @@ int main(int argc, char** argv)
         save(dialog,
              QString("page-%1-%2").arg(page).arg(QString::fromLatin1(caption.data(), caption.size()).toLower()));
     }
+    // Walked with Next, the button stays in its place over the pages: the FAQ page, the fullest.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
+    for (int page = 1; page <= 7; ++page)
+        QTest::mouseClick(platform::control<QWidget>(dialog, ui::id::next), Qt::LeftButton);
+    save(dialog, "page-7-faq-by-next");
     const auto showPage = [&](int page) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center()); };
     const auto click = [&](int id) { QTest::mouseClick(platform::control<QWidget>(dialog, id), Qt::LeftButton); };
     shootNextModal("dialog-about");
