@@ -1,8 +1,9 @@
 #pragma once
 
-#include "generator/CreateSite.h"
+#include "generator/PageStyle.h"
 #include "model/SiteProfile.h"
 #include "net/NetSettings.h"
+#include "publish/Probe.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -37,6 +38,7 @@ protected:
 private:
     void OnInitDialog();
     void OnOK(); // CREATE
+    ProbeResult findSecureServer();
     void showPage(int page);
     void onNext();
     void connectCommands();
@@ -62,11 +64,10 @@ private:
 
     SiteProfile& profile_;
     net::Settings network_;
+    // The site's folder; the working files of the lookup and the promotion go there too.
     std::filesystem::path outputFolder_;
-    // Where the lookup's and the promotion's working files go: the current directory.
-    std::filesystem::path workFolder_;
-    // The page style and secure server CREATE carries over from one run to the next.
-    GeneratorState generator_;
+    // The page style CREATE carries over from one run to the next.
+    PageStyle pageStyle_;
     QIcon icon_;
 };
 
