@@ -47,9 +47,9 @@ struct CreateReport {
 // pictures of the chosen set, the seven pages and the product picture. Every file is replaced
 // only by a complete new one, so after a failure or an interruption each file of the folder
 // is whole, old or new. It writes all it can and reports what it could not.
-// `secureHost` is the partner's secure server the pages of a hosting customer address (see
-// the secure-server lookup); other customers' pages do not use it. `pageStyle` carries the resolved look over
-// from the previous run: one lives as long as the program.
+// `secureHost` is the partner's secure server that a hosting customer's pages address, as the
+// secure-server lookup found it; other customers' pages do not use it. `pageStyle` carries the
+// resolved look over from the previous run: one lives as long as the program.
 CreateReport CreateSite(const SiteProfile& profile, const std::string& secureHost, const SiteFolders& folders,
                         PageStyle& pageStyle);
 

@@ -25,10 +25,10 @@ struct ProbeResult {
 // Finds the partner web host's secure server for the site at `siteHost` (a host name: see
 // siteHost()): asks the site for "/faq.html" through a session with the `network` settings and
 // reads the server's name from the reply. The reply is kept as "test.txt" in `workFolder`, a
-// record of what the site said that nothing reads back; when that file cannot be written,
-// nothing is asked and nothing is found. Never throws: an internet failure adds an "Internet
-// Error" line to the record and finds nothing. Touches no window, so it may run off the
-// user-interface thread.
+// record of what the site said that nothing reads back; a record that cannot be written finds
+// nothing (one that cannot even be created asks nothing). Never throws: an internet failure
+// adds an "Internet Error" line to the record and finds nothing. Touches no window, so it may
+// run off the user-interface thread.
 ProbeResult probe(const std::string& siteHost, const std::filesystem::path& workFolder, const net::Settings& network);
 
 // The line of the partner's note after which the server's name follows.

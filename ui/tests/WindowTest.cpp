@@ -143,9 +143,22 @@ private slots:
         QCOMPARE(browseFolder, QString::fromStdString(wizard.folder().string()));
 
         wizard.setText(ui::id::picturePath, "soap.jpg");
-        NextModal pitch([](QDialog& dialog) { dialog.reject(); });
+        // Congratulations comes only once every page is complete and in place.
+        std::vector<std::string> complete;
+        bool temporaries = false;
+        NextModal pitch([&](QDialog& dialog) {
+            for (const std::string& name : test::listFolder(wizard.folder())) {
+                temporaries = temporaries || name[0] == '.';
+                if (name.ends_with(".html") && test::readFile(wizard.folder() / name).ends_with("</html>\r\n"))
+                    complete.push_back(name);
+            }
+            dialog.reject();
+        });
         wizard.click(ui::id::create);
         QVERIFY(pitch.ran());
+        QCOMPARE(complete, (std::vector<std::string>{"about.html", "features.html", "freq.html", "index.html",
+                                                     "order.html", "testimonials.html"}));
+        QVERIFY(!temporaries);
         QCOMPARE(test::readFile(wizard.folder() / "mainpic"), std::string("the picture in the output folder"));
         QCOMPARE(wizard.profile.picturePath, std::string("soap.jpg")); // kept as typed
 
