@@ -38,16 +38,16 @@ void BM_CreateSitePages(benchmark::State& state)
 {
     const fs::path under = state.range(0) == 1 ? fs::path("/dev/shm") : fs::temp_directory_path();
     velmora::SiteProfile profile = exampleProfile();
-    velmora::GeneratorState generator;
-    velmora::CreateSteps steps;
-    steps.outputFolder = benchFolder("velmora-bench-pages", under);
-    steps.copyPictures = false;
+    velmora::PageStyle pageStyle;
+    velmora::SiteFolders folders;
+    folders.outputFolder = benchFolder("velmora-bench-pages", under);
+    folders.copyPictures = false;
     for (auto _ : state) {
-        const auto report = velmora::CreateSite(profile, steps, generator);
+        const auto report = velmora::CreateSite(profile, {}, folders, pageStyle);
         if (!report.ok())
             state.SkipWithError("CREATE failed");
     }
-    fs::remove_all(steps.outputFolder);
+    fs::remove_all(folders.outputFolder);
 }
 BENCHMARK(BM_CreateSitePages)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

@@ -21,10 +21,10 @@ inline void writeExampleSite(const std::filesystem::path& folder)
     SiteProfile profile;
     applyStateJson(profile, readWholeFile(example).bytes);
     profile.picturePath = (example.parent_path() / profile.picturePath).string();
-    CreateSteps steps;
-    steps.outputFolder = folder;
-    GeneratorState generator;
-    CreateSite(profile, steps, generator);
+    SiteFolders folders;
+    folders.outputFolder = folder;
+    PageStyle pageStyle;
+    CreateSite(profile, {}, folders, pageStyle);
 }
 
 // Reports the bytes of the upload list in `folder` per iteration.

@@ -3,10 +3,12 @@
 #include "base/FileUtil.h"
 #include "cli/PublishCommands.h"
 #include "generator/CreateSite.h"
+#include "generator/PageStyle.h"
 #include "model/StateJson.h"
 #include "net/HostKeys.h"
 #include "net/NetSettings.h"
 #include "profile/ProfileFile.h"
+#include "publish/Probe.h"
 
 #include <cerrno>
 #include <cstring>
@@ -196,26 +198,30 @@ int checkWritten(std::ostream& out, std::ostream& err)
 }
 
 // Writes the site into `folder` (created if missing), reading a relative picture path from
-// `pictureBase`; the lookup's working file goes into `workFolder`. Returns 0 or the exit status.
-int generateSite(SiteProfile& profile, const std::filesystem::path& folder, const std::filesystem::path& pictureBase,
-                 const std::filesystem::path& workFolder, const net::Settings& network, std::ostream& err)
+// `pictureBase`; for a hosting customer the secure-server lookup runs first and leaves its
+// record in `workFolder`. Returns 0 or the exit status.
+int generateSite(const SiteProfile& profile, const std::filesystem::path& folder,
+                 const std::filesystem::path& pictureBase, const std::filesystem::path& workFolder,
+                 const net::Settings& network, std::ostream& err)
 {
-    CreateSteps steps;
-    steps.outputFolder = folder;
-    steps.productPictureBase = pictureBase;
-    steps.workFolder = workFolder;
-    steps.network = network;
+    SiteFolders folders;
+    folders.outputFolder = folder;
+    folders.productPictureBase = pictureBase;
     std::error_code error;
-    std::filesystem::create_directories(steps.outputFolder, error);
+    std::filesystem::create_directories(folders.outputFolder, error);
     if (error) {
-        err << "velmora-build: cannot create the output folder " << steps.outputFolder.string() << ": "
+        err << "velmora-build: cannot create the output folder " << folders.outputFolder.string() << ": "
             << error.message() << "\n";
         return 1;
     }
-    GeneratorState state;
-    const CreateReport report = CreateSite(profile, steps, state);
+    ProbeResult lookup;
+    if (profile.hostingCustomer)
+        lookup = probe(std::string(siteHost(profile.siteUrl)), workFolder, network);
+    PageStyle pageStyle;
+    CreateReport report = CreateSite(profile, lookup.secureHost, folders, pageStyle);
+    report.lookupWarning = lookup.warning();
     if (!report.failures.empty()) {
-        err << "velmora-build: the site in " << steps.outputFolder.string() << " is incomplete:\n";
+        err << "velmora-build: the site in " << folders.outputFolder.string() << " is incomplete:\n";
         for (const FileFailure& failure : report.failures)
             err << "  " << failure.file.string() << ": " << failure.reason << "\n";
     }

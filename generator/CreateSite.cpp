@@ -1,7 +1,6 @@
 #include "generator/CreateSite.h"
 
 #include "base/AtomicReplace.h"
-#include "generator/Probe.h"
 
 #include <cstring>
 #include <memory>
@@ -69,14 +68,6 @@ void copyPicture(const std::filesystem::path& from, const std::filesystem::path&
         failures.push_back({to, "could not copy " + from.string() + ": " + std::strerror(error)});
 }
 
-std::string lookupWarning(const ProbeResult& lookup)
-{
-    if (lookup.found())
-        return {};
-    return "The secure server could not be found: " + lookup.problem + ". The order pages name " + lookup.secureHost +
-           ", where orders cannot arrive.";
-}
-
 } // namespace
 
 std::vector<std::string> CreateReport::problemLines() const
@@ -89,25 +80,26 @@ std::vector<std::string> CreateReport::problemLines() const
     return lines;
 }
 
-CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps, GeneratorState& state)
+CreateReport CreateSite(const SiteProfile& profile, const std::string& secureHost, const SiteFolders& folders,
+                        PageStyle& pageStyle)
 {
     CreateReport report;
     // What a CREATE that was killed half-way left behind.
-    removeLeftoverTemporaries(steps.outputFolder);
+    removeLeftoverTemporaries(folders.outputFolder);
 
     const char set = imageSet(profile.buttonSet);
-    if (steps.copyPictures) {
+    if (folders.copyPictures) {
         for (const PictureCopy& copy : picturesOf(set))
-            copyPicture(steps.pictureFolder / copy.source, steps.outputFolder / copy.destination, report.failures);
+            copyPicture(folders.pictureFolder / copy.source, folders.outputFolder / copy.destination, report.failures);
         const char templateLetter = profile.buttonSet.templateChoice;
         if (set == 'A' && (templateLetter == 'B' || templateLetter == 'C'))
-            copyPicture(steps.pictureFolder / kSetAAboutForTemplate.source,
-                        steps.outputFolder / kSetAAboutForTemplate.destination, report.failures);
+            copyPicture(folders.pictureFolder / kSetAAboutForTemplate.source,
+                        folders.outputFolder / kSetAAboutForTemplate.destination, report.failures);
     }
 
     std::vector<std::unique_ptr<PageWriter>> pages;
     for (const char* name : OutputDir::kPageFiles)
-        pages.push_back(std::make_unique<PageWriter>(steps.outputFolder / name));
+        pages.push_back(std::make_unique<PageWriter>(folders.outputFolder / name));
     PageWriter& index = *pages[0];
     PageWriter& testimonials = *pages[1];
     PageWriter& freq = *pages[2];
@@ -116,49 +108,30 @@ CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps, Generato
     PageWriter& order = *pages[5];
     PageWriter& salesSlip = *pages[6];
 
-    if (steps.copyEdits)
-        steps.copyEdits(profile);
-    const std::string host(siteHost(profile.siteUrl));
     const std::string stem = siteStem(profile.siteUrl);
-    resolvePageStyle(state.pageStyle, profile);
-    if (profile.hostingCustomer) {
-        ProbeResult lookup;
-        const auto work = [&] { lookup = probe(host, steps.workFolder, steps.network); };
-        if (steps.runNetworkWork)
-            steps.runNetworkWork(work);
-        else
-            work();
-        state.secureHost = lookup.secureHost;
-        report.lookupWarning = lookupWarning(lookup);
-    }
+    resolvePageStyle(pageStyle, profile);
 
-    const PageContext context{profile, state.pageStyle, set, state.secureHost, stem};
+    const PageContext context{profile, pageStyle, set, secureHost, stem};
     std::vector<FileFailure> pictureFailures;
     writeHomePage(index, context);
-    if (steps.copyPictures && !profile.picturePath.empty())
-        copyPicture(steps.productPictureBase / profile.picturePath, steps.outputFolder / "mainpic", pictureFailures);
+    if (folders.copyPictures && !profile.picturePath.empty())
+        copyPicture(folders.productPictureBase / profile.picturePath, folders.outputFolder / "mainpic",
+                    pictureFailures);
     writeTestimonialsPage(testimonials, context);
     writeFaqPage(freq, context);
     writeFeaturesPage(features, context);
     writeAboutPage(about, context);
     if (profile.hostingCustomer)
-        writeSalesSlip(salesSlip, state.secureHost, stem);
+        writeSalesSlip(salesSlip, secureHost, stem);
     writeOrderPage(order, context);
 
-    // Each complete page replaces its old file before the user hears the outcome.
+    // Each complete page replaces its old file before the caller tells the user the outcome.
     for (const auto& page : pages) {
         page->commit();
         if (page->failed())
             report.failures.push_back({page->path(), "could not write the page: " + page->error()});
     }
     report.failures.insert(report.failures.end(), pictureFailures.begin(), pictureFailures.end());
-
-    if (report.ok()) {
-        if (steps.congratulate)
-            steps.congratulate();
-    } else if (steps.reportFailures) {
-        steps.reportFailures(report);
-    }
     return report;
 }
 

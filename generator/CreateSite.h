@@ -4,10 +4,8 @@
 #include "generator/PageStyle.h"
 #include "generator/Pages.h"
 #include "model/SiteProfile.h"
-#include "net/NetSettings.h"
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,37 +18,13 @@ struct FileFailure {
     friend bool operator==(const FileFailure&, const FileFailure&) = default;
 };
 
-// What CREATE keeps from one run to the next: the wizard holds one for as long as it runs.
-struct GeneratorState {
-    PageStyle pageStyle;
-    std::string secureHost;
-};
-
-struct CreateReport;
-
-// How one CREATE is run; the wizard fills in its steps, the headless command leaves them out.
-struct CreateSteps {
+// Where one CREATE reads and writes.
+struct SiteFolders {
     std::filesystem::path outputFolder = OutputDir::standardFolder();
     std::filesystem::path pictureFolder = OutputDir::pictureFolder();
     // The folder a relative picturePath is read from (empty: the current directory). Only the
     // copy uses it; the record keeps the path as written.
     std::filesystem::path productPictureBase;
-    // Where the secure-server lookup keeps its working file "test.txt": the wizard and the
-    // headless command pass their current directory.
-    std::filesystem::path workFolder;
-    // The settings of the lookup's internet session.
-    net::Settings network;
-    // Copies the edit boxes and check boxes into the record once the page files are open.
-    std::function<void(SiteProfile&)> copyEdits;
-    // Runs work that may wait on the network (the secure-server lookup); the work touches no
-    // window. The wizard runs it off the user-interface thread while its window keeps painting;
-    // without a runner it runs right here.
-    std::function<void(const std::function<void()>& work)> runNetworkWork;
-    // Runs while the pages are complete on disk, when everything went well.
-    std::function<void()> congratulate;
-    // Runs instead of congratulate when some file could not be written or the secure server
-    // was not found.
-    std::function<void(const CreateReport&)> reportFailures;
     // Off only to measure page writing alone: no navigation or product picture is copied.
     bool copyPictures = true;
 };
@@ -60,7 +34,8 @@ struct CreateReport {
     // file keeps what it held before.
     std::vector<FileFailure> failures;
     // For a hosting customer whose secure server was not found: the sentence saying so, why,
-    // and which server the order pages name. Empty otherwise.
+    // and which server the order pages name. Empty otherwise. The generator asks no server:
+    // whoever ran the lookup puts its warning here.
     std::string lookupWarning;
 
     bool ok() const { return failures.empty() && lookupWarning.empty(); }
@@ -68,11 +43,14 @@ struct CreateReport {
     std::vector<std::string> problemLines() const;
 };
 
-// Writes the site of `profile` into steps.outputFolder (which must exist): the navigation
+// Writes the site of `profile` into folders.outputFolder (which must exist): the navigation
 // pictures of the chosen set, the seven pages and the product picture. Every file is replaced
 // only by a complete new one, so after a failure or an interruption each file of the folder
 // is whole, old or new. It writes all it can and reports what it could not.
-// `state` carries the page style and the secure server's name over from the previous run.
-CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps, GeneratorState& state);
+// `secureHost` is the partner's secure server that a hosting customer's pages address, as the
+// secure-server lookup found it; other customers' pages do not use it. `pageStyle` carries the
+// resolved look over from the previous run: one lives as long as the program.
+CreateReport CreateSite(const SiteProfile& profile, const std::string& secureHost, const SiteFolders& folders,
+                        PageStyle& pageStyle);
 
 } // namespace velmora

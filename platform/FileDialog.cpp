@@ -28,7 +28,9 @@ std::optional<std::filesystem::path> ask(QWidget* owner, bool save, const FileDi
         return answer;
     }
 
-    QFileDialog dialog(owner);
+    // Opened in the start folder, not moved there from the current directory: the dialog's Back
+    // has nowhere to go.
+    QFileDialog dialog(owner, {}, options.startFolder.empty() ? QString() : qtPath(options.startFolder));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -36,8 +38,6 @@ std::optional<std::filesystem::path> ask(QWidget* owner, bool save, const FileDi
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!options.filter.empty())
         dialog.setNameFilter(QString::fromStdString(options.filter));
-    if (!options.startFolder.empty())
-        dialog.setDirectory(qtPath(options.startFolder));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return std::filesystem::path(QFile::encodeName(dialog.selectedFiles().constFirst()).toStdString());

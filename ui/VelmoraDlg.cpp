@@ -18,6 +18,7 @@
 #include "platform/Text.h"
 #include "profile/LastSession.h"
 #include "profile/ProfileFile.h"
+#include "publish/Probe.h"
 #include "ui/AboutDlg.h"
 #include "ui/MainTemplate.h"
 #include "ui/PartnerHost.h"
@@ -170,14 +171,9 @@ void CVelmoraDlg::OnInitDialog()
     fillStyleLists();
     platform::setControlText(*this, id::siteUrl, kStartingSiteUrl);
 
-    // The output folder becomes the current directory at once, and the current directory is
-    // the working folder: the working files of the lookup and the promotion land there and not
-    // in the folder the wizard was started from. When it cannot be named, relative names still
-    // reach it.
+    // Made at once; a failure shows at CREATE, which makes it again.
     std::error_code ignored;
     std::filesystem::create_directories(outputFolder_, ignored);
-    std::filesystem::current_path(outputFolder_, ignored);
-    workFolder_ = std::filesystem::current_path(ignored);
 
     platform::setTabOrder(*this, kKeyboardOrder);
     connectCommands();
@@ -221,8 +217,10 @@ void CVelmoraDlg::connectCommands()
     platform::onClicked(*this, id::preview, [this] { onPreview(); });
     // The publishing dialogs: each opened with no owner for one modal use, result ignored.
     platform::onClicked(*this, id::promote, [this] {
+        // Its report goes into the output folder, made again should it have gone since the start.
+        OutputDir::makeFolder(outputFolder_);
         CPromoteDlg promote;
-        promote.setWorkFolder(workFolder_);
+        promote.setWorkFolder(outputFolder_);
         promote.setNetwork(network_);
         promote.exec();
     });
@@ -291,28 +289,37 @@ void CVelmoraDlg::OnOK()
                               {}, platform::MessageIcon::Warning);
         return;
     }
-    CreateSteps steps;
-    steps.outputFolder = outputFolder_;
-    steps.workFolder = workFolder_;
-    std::atomic<bool> cancelled{false};
-    steps.network = network_;
-    steps.network.cancel = &cancelled;
-    steps.copyEdits = [this](SiteProfile& profile) { copyEdits(profile); };
-    // The lookup waits on the network: off this thread, the window painting and taking no input
-    // but a small window that says what is awaited and can cancel the wait.
-    steps.runNetworkWork = [this, &cancelled](const std::function<void()>& work) {
-        const std::string awaited =
-            std::string(kLookupWaitStart) + std::string(siteHost(profile_.siteUrl)) + std::string(kLookupWaitEnd);
-        platform::runBlockingWork(work, {std::string(kLookupWaitTitle), awaited, [&cancelled] { cancelled = true; }});
-    };
-    steps.congratulate = [this] {
+    copyEdits(profile_);
+    const ProbeResult lookup = profile_.hostingCustomer ? findSecureServer() : ProbeResult{};
+    SiteFolders folders;
+    folders.outputFolder = outputFolder_;
+    // A typed picture path that is not absolute names a picture in the output folder.
+    folders.productPictureBase = outputFolder_;
+    CreateReport report = CreateSite(profile_, lookup.secureHost, folders, pageStyle_);
+    report.lookupWarning = lookup.warning();
+    // Every page is complete on disk before the user hears the outcome.
+    if (report.ok()) {
         CPitchDlg pitch(outputFolder_);
         pitch.exec();
-    };
-    steps.reportFailures = [this](const CreateReport& report) {
+    } else {
         platform::showMessage(this, failureText(report), {}, platform::MessageIcon::Warning);
-    };
-    CreateSite(profile_, steps, generator_);
+    }
+}
+
+ProbeResult CVelmoraDlg::findSecureServer()
+{
+    // The lookup waits on the network: off this thread, the window painting and taking no input
+    // but a small window that says what is awaited and can cancel the wait. Its record, test.txt,
+    // goes into the output folder.
+    std::atomic<bool> cancelled{false};
+    net::Settings network = network_;
+    network.cancel = &cancelled;
+    const std::string host(siteHost(profile_.siteUrl));
+    const std::string awaited = std::string(kLookupWaitStart) + host + std::string(kLookupWaitEnd);
+    ProbeResult lookup;
+    platform::runBlockingWork([&] { lookup = probe(host, outputFolder_, network); },
+                              {std::string(kLookupWaitTitle), awaited, [&cancelled] { cancelled = true; }});
+    return lookup;
 }
 
 void CVelmoraDlg::showPage(int page)
@@ -389,7 +396,7 @@ void CVelmoraDlg::onLoadProfile()
 
 void CVelmoraDlg::onBrowse()
 {
-    const auto file = platform::openFileName(this, {});
+    const auto file = platform::openFileName(this, {{}, outputFolder_, false});
     if (!file)
         return;
     profile_.picturePath = platform::toCp1252(QString::fromStdString(file->string()));

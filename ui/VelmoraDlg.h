@@ -1,9 +1,10 @@
 #pragma once
 
-#include "generator/CreateSite.h"
+#include "generator/PageStyle.h"
 #include "model/SiteProfile.h"
 #include "net/NetSettings.h"
 #include "platform/Pickers.h"
+#include "publish/Probe.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -39,6 +40,7 @@ protected:
 private:
     void OnInitDialog();
     void OnOK(); // CREATE
+    ProbeResult findSecureServer();
     void showPage(int page);
     void onNext();
     void connectCommands();
@@ -64,11 +66,10 @@ private:
 
     SiteProfile& profile_;
     net::Settings network_;
+    // The site's folder; the working files of the lookup and the promotion go there too.
     std::filesystem::path outputFolder_;
-    // Where the lookup's and the promotion's working files go: the current directory.
-    std::filesystem::path workFolder_;
-    // The page style and secure server CREATE carries over from one run to the next.
-    GeneratorState generator_;
+    // The page style CREATE carries over from one run to the next.
+    PageStyle pageStyle_;
     // The face and colour chosen last in a font dialog, for one whose section has none yet.
     std::optional<platform::FontAnswer> lastFont_;
     QIcon icon_;

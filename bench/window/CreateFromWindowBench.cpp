@@ -54,11 +54,11 @@ fs::path benchHome(int onTmpfs)
 void BM_CreateHeadless(benchmark::State& state)
 {
     velmora::SiteProfile profile = exampleProfile();
-    velmora::CreateSteps steps;
-    steps.outputFolder = benchHome(static_cast<int>(state.range(0))) / "VelmoraP";
-    velmora::GeneratorState generator;
+    velmora::SiteFolders folders;
+    folders.outputFolder = benchHome(static_cast<int>(state.range(0))) / "VelmoraP";
+    velmora::PageStyle pageStyle;
     for (auto _ : state) {
-        if (!velmora::CreateSite(profile, steps, generator).ok())
+        if (!velmora::CreateSite(profile, {}, folders, pageStyle).ok())
             state.SkipWithError("CREATE failed");
     }
 }

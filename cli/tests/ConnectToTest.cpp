@@ -118,7 +118,8 @@ TEST_F(ConnectTo, APageWithoutTheNoteIsReported)
 }
 
 // A CREATE ended by SIGTERM while the lookup waits for a silent site: the complete site that
-// was there before is still there, byte for byte, and the next CREATE clears what was left.
+// was there before is still there, byte for byte, with nothing beside it (the lookup comes
+// before any page is prepared), and the next CREATE runs as usual.
 TEST_F(ConnectTo, ACreateKilledDuringTheLookupLeavesTheOldSiteWhole)
 {
     testkit::writeFile(work_.path() / "plain.json",
@@ -159,7 +160,7 @@ TEST_F(ConnectTo, ACreateKilledDuringTheLookupLeavesTheOldSiteWhole)
             after[name] = testkit::readFile(entry.path());
     }
     EXPECT_TRUE(after == before) << "a page or picture changed";
-    EXPECT_GT(leftovers, 0u) << "the killed command had prepared its pages beside the old ones";
+    EXPECT_EQ(leftovers, 0u) << "the killed command had prepared pages before its lookup";
 
     ASSERT_EQ(
         testkit::runProgram({VELMORA_BUILD_PROGRAM, "--state", "plain.json", "--out", "site"}, work_.path()).exitCode,

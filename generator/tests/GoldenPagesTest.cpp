@@ -3,7 +3,7 @@
 
 #include "generator/CreateSite.h"
 #include "model/StateJson.h"
-#include "testsupport/NetTestKit.h"
+#include "publish/SecureDomain.h"
 #include "testsupport/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,18 +49,14 @@ TEST_P(GoldenPages, WritesExactlyTheExpectedFiles)
 
     test::TempDir work;
     fs::create_directory(work / "site");
-    // Every site lookup of a hosting customer is refused on loopback: nothing is found.
-    testkit::RefusingPort refusing;
-    GeneratorState state;
-    CreateSteps steps;
-    steps.network.addConnectTo(":80:127.0.0.1:" + std::to_string(refusing.port()));
-    steps.workFolder = work.path(); // the secure-server lookup leaves its test.txt here
-    steps.outputFolder = work / "site";
-    steps.pictureFolder = test::builtPictureFolder();
-    const CreateReport report = CreateSite(profile, steps, state);
+    PageStyle pageStyle;
+    SiteFolders folders;
+    folders.outputFolder = work / "site";
+    folders.pictureFolder = test::builtPictureFolder();
+    // A hosting customer's pages name the secure domain alone, as after a lookup that found no
+    // server.
+    const CreateReport report = CreateSite(profile, std::string(secureDomain), folders, pageStyle);
     EXPECT_TRUE(report.failures.empty()) << report.failures.front().file << ": " << report.failures.front().reason;
-    // A refused lookup finds no secure server, and a hosting customer is told so.
-    EXPECT_EQ(report.lookupWarning.empty(), !profile.hostingCustomer) << report.lookupWarning;
 
     std::string listing;
     for (const std::string& name : test::listFolder(work / "site"))

@@ -47,10 +47,17 @@ void chooseName(QWidget& modal, const QString& name, QString* directory = nullpt
 TEST_F(FileDialogTest, SaveStartsInItsFolderAndAddsNoExtension)
 {
     QString shownFolder;
-    auto seen = test::whenModal([&](QWidget& modal) { chooseName(modal, "shop", &shownFolder); });
+    bool canGoBack = true;
+    auto seen = test::whenModal([&](QWidget& modal) {
+        // Opened there, not moved there from the current directory: Back has nowhere to go.
+        if (const auto* back = modal.findChild<QWidget*>(QStringLiteral("backButton")))
+            canGoBack = back->isEnabled();
+        chooseName(modal, "shop", &shownFolder);
+    });
     const auto chosen = saveFileName(nullptr, {"Data Files (*.dat)", path(""), true});
     ASSERT_TRUE(*seen);
     EXPECT_EQ(shownFolder, folder.path());
+    EXPECT_FALSE(canGoBack);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, path("shop"));
     ASSERT_EQ(shownFileDialogs().size(), 1u);

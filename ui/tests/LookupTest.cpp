@@ -3,9 +3,8 @@
 
 #include "WizardTestSupport.h"
 
-#include "generator/CreateSite.h"
-#include "generator/SecureDomain.h"
-#include "generator/Probe.h"
+#include "publish/Probe.h"
+#include "publish/SecureDomain.h"
 #include "testsupport/NetTestKit.h"
 
 #include <QElapsedTimer>

@@ -6,9 +6,12 @@
 #include "model/TextFields.h"
 #include "platform/DialogUnits.h"
 #include "profile/ProfileFile.h"
+#include "testsupport/NetTestKit.h"
 #include "ui/AboutDlg.h"
+#include "ui/PromoteDlg.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -47,6 +50,7 @@ class WindowTest : public QObject {
 private slots:
     void startsOnTheWelcomePage()
     {
+        const std::filesystem::path started = std::filesystem::current_path();
         Wizard wizard;
         QCOMPARE(wizard.dialog->windowTitle(), QString("Drennic Velmora Business Edition"));
         const platform::DialogUnits units(platform::dialogFont());
@@ -72,10 +76,10 @@ private slots:
         // The URL box starts with "www." while the record stays empty.
         QCOMPARE(wizard.text(ui::id::siteUrl), std::string("www."));
         QCOMPARE(wizard.profile.siteUrl, std::string());
-        // The output folder exists and is the current directory.
+        // The output folder exists; the current directory stays where the program was started.
         QCOMPARE(wizard.folder(), wizard.home / "VelmoraP");
         QVERIFY(std::filesystem::is_directory(wizard.folder()));
-        QCOMPARE(std::filesystem::current_path(), wizard.folder());
+        QCOMPARE(std::filesystem::current_path(), started);
     }
 
     // The tables agree with each other: every text of the record has an edit box of its own,
@@ -111,6 +115,66 @@ private slots:
         SiteProfile profile;
         ui::CVelmoraDlg again(profile);
         QCOMPARE(test::readFile(again.outputFolder() / "index.html"), std::string("old"));
+    }
+
+    // Started from any folder, the wizard keeps to its output folder without moving the current
+    // directory: a typed relative picture path names a picture there, Browse starts there, and
+    // the promotion's report lands there.
+    void worksInTheOutputFolderWhereverItWasStarted()
+    {
+        test::TempDir started;
+        const test::CurrentDirectory startedThere(started.path());
+        testkit::HttpTestServer engines(
+            [](const testkit::RecordedRequest&) { return testkit::Answer::reply(testkit::httpReply(200, "OK", "")); });
+        net::Settings network;
+        network.addConnectTo(":80:127.0.0.1:" + std::to_string(engines.port()));
+        Wizard wizard(network);
+        test::writeFile(started / "soap.jpg", "the picture where the program started");
+        test::writeFile(wizard.folder() / "soap.jpg", "the picture in the output folder");
+
+        wizard.clickTab(5);
+        QString browseFolder;
+        NextModal browse([&](QDialog& dialog) {
+            browseFolder = static_cast<QFileDialog&>(dialog).directory().absolutePath();
+            dialog.reject();
+        });
+        wizard.click(ui::id::browse);
+        QVERIFY(browse.ran());
+        QCOMPARE(browseFolder, QString::fromStdString(wizard.folder().string()));
+
+        wizard.setText(ui::id::picturePath, "soap.jpg");
+        // Congratulations comes only once every page is complete and in place.
+        std::vector<std::string> complete;
+        bool temporaries = false;
+        NextModal pitch([&](QDialog& dialog) {
+            for (const std::string& name : test::listFolder(wizard.folder())) {
+                temporaries = temporaries || name[0] == '.';
+                if (name.ends_with(".html") && test::readFile(wizard.folder() / name).ends_with("</html>\r\n"))
+                    complete.push_back(name);
+            }
+            dialog.reject();
+        });
+        wizard.click(ui::id::create);
+        QVERIFY(pitch.ran());
+        QCOMPARE(complete, (std::vector<std::string>{"about.html", "features.html", "freq.html", "index.html",
+                                                     "order.html", "testimonials.html"}));
+        QVERIFY(!temporaries);
+        QCOMPARE(test::readFile(wizard.folder() / "mainpic"), std::string("the picture in the output folder"));
+        QCOMPARE(wizard.profile.picturePath, std::string("soap.jpg")); // kept as typed
+
+        // Also when the folder has gone since.
+        std::filesystem::remove_all(wizard.folder());
+        NextModal promote([](QDialog& dialog) {
+            QTest::keyClick(platform::control<QLineEdit>(dialog, promoteId::title), Qt::Key_Return);
+            dialog.reject();
+        });
+        wizard.click(ui::id::promote);
+        QVERIFY(promote.ran());
+        QCOMPARE(wizard.opened, std::vector<std::string>{(wizard.folder() / "result.html").string()});
+        QVERIFY(std::filesystem::exists(wizard.folder() / "result.html"));
+
+        QCOMPARE(test::listFolder(started.path()), std::vector<std::string>{"soap.jpg"});
+        QCOMPARE(std::filesystem::current_path(), started.path());
     }
 
     // Next stays where it was and covers no control of the pages it walks through.

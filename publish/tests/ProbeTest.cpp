@@ -1,10 +1,12 @@
-#include "generator/Probe.h"
-#include "generator/SecureDomain.h"
+#include "publish/Probe.h"
+#include "publish/SecureDomain.h"
 #include "testsupport/NetTestKit.h"
 
 #include <gmock/gmock.h>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace velmora {
 namespace {
@@ -38,16 +40,14 @@ std::string note(std::string_view name = "secure42", std::string_view lineEnd = 
     return page;
 }
 
-// What the lookup finds in a reply, by way of the text file it is saved in.
-std::string lookup(std::string_view reply) { return readSecureNote(fromTextFile(toTextFile(reply))).secureHost; }
+// What the lookup finds in a reply.
+std::string lookup(std::string_view reply) { return readSecureNote(reply).secureHost; }
 
-TEST(ProbeText, TextFileTranslationKeepsACarriageReturnBeforeALineFeed)
+TEST(ProbeText, TheRecordStoresEveryLineFeedAsCrLfAndKeepsACarriageReturn)
 {
     EXPECT_EQ(toTextFile("a\nb\r\nc\rd\n\n"), "a\r\nb\r\r\nc\rd\r\n\r\n");
-    EXPECT_EQ(fromTextFile("a\r\nb\r\r\nc\rd\r\n\r\n"), "a\nb\r\nc\rd\n\n");
-    for (const std::string reply : {"x\r\n", "\r", "\n\r\n\r\r\n", "\r\n\r\n", "no line end"})
-        EXPECT_EQ(fromTextFile(toTextFile(reply)), reply);
-    EXPECT_EQ(fromTextFile("\r\r\n"), "\r\n");
+    EXPECT_EQ(toTextFile("no line end"), "no line end");
+    EXPECT_EQ(toTextFile(""), "");
 }
 
 TEST(ProbeText, FindsTheNameThatFollowsTheMarker)
@@ -109,7 +109,7 @@ TEST(ProbeText, OnlyAPlainNamePartReachesThePages)
               std::string(63, 'a') + "." + kDomain);
     for (const std::size_t length : {64, 300, 5000}) {
         const std::string reply = kMarker + "\n1\n2\n1234567890123" + std::string(length, 'a') + ".x\n";
-        EXPECT_EQ(readSecureNote(fromTextFile(toTextFile(reply))).outcome, NoteReading::Outcome::RefusedName) << length;
+        EXPECT_EQ(readSecureNote(reply).outcome, NoteReading::Outcome::RefusedName) << length;
         EXPECT_EQ(lookup(reply), kDomain) << length;
     }
 }
@@ -202,6 +202,46 @@ TEST_F(ProbeTest, InternetFailuresLeaveTheErrorLineAndFindNothing)
         EXPECT_EQ(result.secureHost, kDomain) << c.name;
         EXPECT_THAT(result.problem, testing::StartsWith("the site " + c.siteUrl + " could not be reached (")) << c.name;
         EXPECT_EQ(savedReply(), c.saved) << c.name;
+    }
+}
+
+// The warning a hosting customer gets names why nothing was found and the server the pages
+// name instead; a found server gives none.
+TEST_F(ProbeTest, TheWarningSaysWhyAndWhichServerThePagesName)
+{
+    testkit::RefusingPort refusing;
+    struct Case {
+        const char* name;
+        std::string reply; // empty: the site refuses the connection
+        std::string secureHost;
+        std::string why; // empty when the server was found
+    };
+    const Case cases[] = {
+        {"unreachable site", "", kDomain, "the site www.acme.test could not be reached ("},
+        {"name longer than a host label", httpReply(200, "OK", note(std::string(64, 'a'))), kDomain,
+         "the note on www.acme.test/faq.html names no usable server."},
+        {"name found", httpReply(200, "OK", note(std::string(63, 'a'))), std::string(63, 'a') + "." + kDomain, ""},
+    };
+    for (const Case& c : cases) {
+        std::optional<HttpTestServer> site;
+        network_.clearConnectTo();
+        if (c.reply.empty()) {
+            network_.addConnectTo("www.acme.test:80:127.0.0.1:" + std::to_string(refusing.port()));
+        } else {
+            site.emplace([&](const auto&) { return Answer::reply(c.reply); });
+            network_.addConnectTo(site->connectTo("www.acme.test"));
+        }
+        const ProbeResult result = probeSite("www.acme.test");
+        EXPECT_EQ(result.secureHost, c.secureHost) << c.name;
+        if (c.why.empty()) {
+            EXPECT_TRUE(result.found()) << c.name;
+            EXPECT_EQ(result.warning(), "") << c.name;
+            continue;
+        }
+        EXPECT_THAT(result.warning(), testing::StartsWith("The secure server could not be found: " + c.why)) << c.name;
+        EXPECT_THAT(result.warning(),
+                    testing::EndsWith(". The order pages name " + kDomain + ", where orders cannot arrive."))
+            << c.name;
     }
 }
 

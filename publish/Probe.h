@@ -17,26 +17,29 @@ struct ProbeResult {
     std::string problem;
 
     bool found() const { return problem.empty(); }
+    // For a hosting customer whose secure server was not found: the sentence saying so, why,
+    // and which server the order pages name. Empty when it was found.
+    std::string warning() const;
 };
 
 // Finds the partner web host's secure server for the site at `siteHost` (a host name: see
-// siteHost()): asks the site for "/faq.html" through a session with the `network` settings,
-// saves the reply as "test.txt" in `workFolder` and reads the server's name from it. Never
-// throws: an internet failure leaves an "Internet Error" line in "test.txt" and finds nothing.
-// Touches no window, so it may run off the user-interface thread.
+// siteHost()): asks the site for "/faq.html" through a session with the `network` settings and
+// reads the server's name from the reply. The reply is kept as "test.txt" in `workFolder`, a
+// record of what the site said that nothing reads back; a record that cannot be written finds
+// nothing (one that cannot even be created asks nothing). Never throws: an internet failure
+// adds an "Internet Error" line to the record and finds nothing. Touches no window, so it may
+// run off the user-interface thread.
 ProbeResult probe(const std::string& siteHost, const std::filesystem::path& workFolder, const net::Settings& network);
 
 // The line of the partner's note after which the server's name follows.
 inline constexpr std::string_view probeMarker = "Use the following url to access your pages via the secure server.";
 
-// "test.txt" is a text file as the wizard's platform writes one: every LF is stored as
-// CR LF, and reading turns every CR LF back into LF.
+// "test.txt" is a text file as the wizard's platform writes one: every LF is stored as CR LF.
 std::string toTextFile(std::string_view bytes);
-std::string fromTextFile(std::string_view bytes);
 
-// The lookup proper, on the saved reply as read back from "test.txt": finds the marker line,
-// skips two lines, then 13 characters, and takes the name up to and including the first "."
-// when it is one label of a host name (1 to 63 letters, digits and '-').
+// The lookup proper, on the reply (with the error line of a failed request after it): finds the
+// marker line, skips two lines, then 13 characters, and takes the name up to and including the
+// first "." when it is one label of a host name (1 to 63 letters, digits and '-').
 struct NoteReading {
     enum class Outcome { Found, NoNote, RefusedName };
     Outcome outcome;

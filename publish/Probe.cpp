@@ -1,14 +1,13 @@
-#include "generator/Probe.h"
+#include "publish/Probe.h"
 
-#include "generator/PageWriter.h"
-#include "generator/SecureDomain.h"
-#include "net/InternetLink.h"
-
+#include "base/AtomicReplace.h"
 #include "base/CharClass.h"
-#include "base/FileUtil.h"
+#include "net/InternetLink.h"
+#include "publish/SecureDomain.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 
 namespace velmora {
@@ -16,9 +15,17 @@ namespace {
 
 constexpr const char* kWorkingFile = "test.txt";
 
-// Lines are read as a C runtime reads them into a fixed buffer: at most `maxChars`
-// characters, the LF included when it fits; a longer line comes in several pieces, and an
-// LF that did not fit makes a piece of its own.
+// Partners' notes were written for a reader that takes lines as a C runtime does into fixed
+// buffers: the marker line into one of 150 bytes, the two lines after it into ones of 50, and
+// the name from 13 characters ("     https://") further on. These sizes keep which pages count
+// as naming a server, and where its name is read from, as they always were.
+constexpr std::size_t kMarkerLineChars = 149;
+constexpr std::size_t kSkippedLineChars = 49;
+constexpr std::size_t kNameOffset = 13;
+
+// Lines as such a reader reads them: at most `maxChars` characters, the LF included when it
+// fits; a longer line comes in several pieces, and an LF that did not fit makes a piece of its
+// own.
 class LineReader {
 public:
     explicit LineReader(std::string_view text) : text_(text) {}
@@ -60,9 +67,9 @@ private:
 // The longest label a host name may hold.
 constexpr std::size_t kMaxLabel = 63;
 
-// Fetches the page into the open working file; a failure adds the error line instead and is
-// returned as the reason nothing can be found.
-std::string fetchInto(PageWriter& file, const std::string& siteHost, const net::Settings& network)
+// Fetches the page into `reply`; a failure adds the error line instead and is returned as the
+// reason nothing can be found.
+std::string fetchInto(std::string& reply, const std::string& siteHost, const net::Settings& network)
 {
     try {
         InternetLink link(network);
@@ -72,12 +79,12 @@ std::string fetchInto(PageWriter& file, const std::string& siteHost, const net::
         request.SendRequest();
         char buffer[4096];
         while (const std::size_t n = request.ReadReply(buffer, sizeof buffer))
-            file.write(std::string_view(buffer, n));
+            reply.append(buffer, n);
         request.CloseRequest();
         connection.CloseConnection();
         return {};
     } catch (const CInternetException& e) {
-        file.write("Internet Error" + std::to_string(e.code()) + ".\n");
+        reply += "Internet Error" + std::to_string(e.code()) + ".\n";
         if (network.cancel && network.cancel->load())
             return "the wait for " + siteHost + " was cancelled";
         std::string why = "the site " + siteHost + " could not be reached";
@@ -87,40 +94,46 @@ std::string fetchInto(PageWriter& file, const std::string& siteHost, const net::
     }
 }
 
+std::string unwritable(int error)
+{
+    return std::string("the working file ") + kWorkingFile + " could not be written (" + std::strerror(error) + ")";
+}
+
 } // namespace
+
+std::string ProbeResult::warning() const
+{
+    if (found())
+        return {};
+    return "The secure server could not be found: " + problem + ". The order pages name " + secureHost +
+           ", where orders cannot arrive.";
+}
 
 std::string toTextFile(std::string_view bytes)
 {
     std::string stored;
-    PageWriter(stored).write(bytes);
-    return stored;
-}
-
-std::string fromTextFile(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-            continue;
-        text += bytes[i];
+    stored.reserve(bytes.size() + bytes.size() / 16);
+    for (const char c : bytes) {
+        if (c == '\n')
+            stored += '\r';
+        stored += c;
     }
-    return text;
+    return stored;
 }
 
 NoteReading readSecureNote(std::string_view text)
 {
     const std::string alone(secureDomain);
     LineReader reader(text);
-    while (const auto line = reader.piece(149)) {
+    while (const auto line = reader.piece(kMarkerLineChars)) {
         std::string_view content = *line;
         if (!content.empty() && content.back() == '\n')
             content.remove_suffix(1);
         if (content != probeMarker)
             continue;
-        reader.piece(49);
-        reader.piece(49);
-        reader.skip(13);
+        reader.piece(kSkippedLineChars);
+        reader.piece(kSkippedLineChars);
+        reader.skip(kNameOffset);
         const std::string_view name = reader.throughDot();
         // Only one plain label of a host name reaches the pages' markup.
         const std::string_view label = name.substr(0, name.empty() ? 0 : name.size() - 1);
@@ -134,29 +147,22 @@ NoteReading readSecureNote(std::string_view text)
 
 ProbeResult probe(const std::string& siteHost, const std::filesystem::path& workFolder, const net::Settings& network)
 {
-    const std::filesystem::path workingFile = workFolder / kWorkingFile;
     ProbeResult result{std::string(secureDomain), {}};
-    std::string failure;
-    {
-        // Written as a text-mode file, through the same writer as the pages.
-        PageWriter out(workingFile);
-        if (!out.failed())
-            failure = fetchInto(out, siteHost, network);
-        out.commit();
-        if (out.failed()) {
-            result.problem =
-                std::string("the working file ") + kWorkingFile + " could not be written (" + out.error() + ")";
-            return result;
-        }
-    }
-
-    const FileContent stored = readWholeFile(workingFile);
-    if (!stored.ok()) {
-        result.problem =
-            std::string("the working file ") + kWorkingFile + " could not be read (" + stored.reason() + ")";
+    // The record replaces an older one only once it is whole.
+    ReplacementFile record(workFolder / kWorkingFile);
+    if (record.failed()) {
+        result.problem = unwritable(record.error());
         return result;
     }
-    const NoteReading reading = readSecureNote(fromTextFile(stored.bytes));
+    std::string reply;
+    const std::string failure = fetchInto(reply, siteHost, network);
+    record.write(toTextFile(reply));
+    if (const int error = record.commit()) {
+        result.problem = unwritable(error);
+        return result;
+    }
+
+    const NoteReading reading = readSecureNote(reply);
     result.secureHost = reading.secureHost;
     if (reading.outcome == NoteReading::Outcome::Found)
         return result; // a reply cut off after the note still names the server
@@ -164,7 +170,7 @@ ProbeResult probe(const std::string& siteHost, const std::filesystem::path& work
         result.problem = failure;
     else if (reading.outcome == NoteReading::Outcome::NoNote)
         result.problem = "the page " + siteHost + "/faq.html holds no note of the secure server";
-    else if (reading.outcome == NoteReading::Outcome::RefusedName)
+    else
         result.problem = "the note on " + siteHost + "/faq.html names no usable server";
     return result;
 }
