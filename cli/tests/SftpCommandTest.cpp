@@ -94,5 +94,16 @@ TEST_F(SftpCommand, TrustHostKeyTakesOnlyAFingerprintAndOnlyWithUpload)
     EXPECT_EQ(r.err, "velmora-build: --trust-host-key goes with --upload\n");
 }
 
+TEST_F(SftpCommand, ATrustedKeyThatCannotBeRememberedStopsTheUpload)
+{
+    // The data folder is a plain file: known_hosts cannot be written below it.
+    testkit::writeFile(work_.path() / "data", "not a folder");
+    const auto r = upload(server_, {"--trust-host-key", server_.hostKey().fingerprint});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, HasSubstr("The server's key could not be remembered: cannot "));
+    EXPECT_THAT(r.err, HasSubstr("Nothing was sent."));
+    EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
+}
+
 } // namespace
 } // namespace velmora
