@@ -91,10 +91,10 @@ void BM_UploadLftpMirrorSftp(benchmark::State& state)
         state.PauseTiming();
         fs::remove_all(mirror);
         state.ResumeTiming();
-        const auto run = velmora::testkit::runProgram({"/usr/bin/lftp", "-u", bench.server.user() + ",", "-p",
-                                                       std::to_string(bench.server.port()), "-e", script,
-                                                       "sftp://127.0.0.1"},
-                                                      bench.site.path());
+        const auto run =
+            velmora::testkit::runProgram({"/usr/bin/lftp", "-u", bench.server.user() + ",", "-p",
+                                          std::to_string(bench.server.port()), "-e", script, "sftp://127.0.0.1"},
+                                         bench.site.path());
         if (run.exitCode != 0) {
             state.SkipWithError(("lftp failed: " + run.err).c_str());
             break;

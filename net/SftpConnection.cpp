@@ -59,7 +59,7 @@ void SftpConnection::State::pause(Clock::time_point deadline, std::string_view w
     const Clock::time_point now = Clock::now();
     if (now >= deadline)
         throw Stopped{Outcome::TimedOut, CURLE_OPERATION_TIMEDOUT,
-                      "the server stopped answering (" + std::string(what) + ")"};
+                      "the server stopped answering" + (what.empty() ? std::string() : " during " + std::string(what))};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     pollfd socket{ssh_get_fd(session), POLLIN, 0};
     if (ssh_get_poll_flags(session) & SSH_WRITE_PENDING)
@@ -91,22 +91,19 @@ void SftpConnection::State::write(std::string_view bytes)
 void SftpConnection::State::fill(Clock::time_point deadline)
 {
     char buffer[64 * 1024];
-    for (;;) {
-        const int got = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 0);
-        if (got > 0) {
-            inbox.append(buffer, static_cast<std::size_t>(got));
-            return;
-        }
-        if (got < 0 || ssh_channel_is_eof(channel) || !ssh_channel_is_open(channel))
-            lost();
-        if (cancelled())
-            pause(deadline, {}); // throws
-        const int ready = ssh_channel_poll_timeout(channel, static_cast<int>(net::kWaitSlice.count()), 0);
-        if (ready == SSH_ERROR || ready == SSH_EOF)
-            lost();
-        if (ready == 0 && Clock::now() >= deadline)
-            pause(deadline, "no reply"); // throws
+    const int got = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 0);
+    if (got > 0) {
+        inbox.append(buffer, static_cast<std::size_t>(got));
+        return;
     }
+    if (got < 0 || ssh_channel_is_eof(channel) || !ssh_channel_is_open(channel))
+        lost();
+    if (cancelled() || Clock::now() >= deadline)
+        pause(deadline, {}); // throws
+    // One slice for the server: its data, or a larger window for what is still to be sent.
+    const int ready = ssh_channel_poll_timeout(channel, static_cast<int>(net::kWaitSlice.count()), 0);
+    if (ready == SSH_ERROR)
+        lost();
 }
 
 std::string SftpConnection::State::nextPacket(Clock::time_point deadline)

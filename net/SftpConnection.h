@@ -20,9 +20,9 @@ struct SftpLogin {
     std::string host; // a host name or address, as InternetLink::ConnectHttp takes it
     int port = 22;
     std::string user;
-    // The password, or the passphrase of a key file: the password is tried first, then
-    // ~/.ssh/id_ed25519 and ~/.ssh/id_rsa with it as their passphrase. Empty: the user's
-    // ssh-agent, then those key files where they need no passphrase.
+    // The password, or the passphrase of a key file: the password is tried first, then the
+    // user's ssh-agent, then ~/.ssh/id_ed25519 and ~/.ssh/id_rsa with it as their passphrase.
+    // Empty: the agent, then those key files where they need no passphrase.
     std::string password;
     HostKeyTrust trust;
     // Asked while connecting and logging in; true stops it (CInternetException, code 42).

@@ -207,8 +207,8 @@ void checkHostKey(State& state, const HostKeyTrust& trust)
         // Trusted on the command line, the key is to be remembered: say so rather than go on
         // with a trust that the next run has forgotten. The window's Yes only asks again.
         if (!trust.trustedFingerprint.empty())
-            failLogin(CURLE_WRITE_ERROR, std::string("The server's key could not be remembered: ") + e.what() +
-                                             ". Nothing was sent.");
+            failLogin(CURLE_WRITE_ERROR,
+                      std::string("The server's key could not be remembered: ") + e.what() + ". Nothing was sent.");
     }
 }
 
@@ -234,17 +234,17 @@ bool passwordLogin(State& state, const std::string& password, unsigned methods, 
     ssh_session session = state.session;
     if ((methods & SSH_AUTH_METHOD_PASSWORD) &&
         succeeded(state.repeat([&] { return ssh_userauth_password(session, nullptr, password.c_str()); }, deadline,
-                               "login")))
+                               "the login")))
         return true;
     if (!(methods & SSH_AUTH_METHOD_INTERACTIVE))
         return false;
     // Keyboard-interactive: every question answered with the password, a few rounds at most.
-    int result = state.repeat([&] { return ssh_userauth_kbdint(session, nullptr, nullptr); }, deadline, "login");
+    int result = state.repeat([&] { return ssh_userauth_kbdint(session, nullptr, nullptr); }, deadline, "the login");
     for (int round = 0; result == SSH_AUTH_INFO && round < 4; ++round) {
         const int prompts = ssh_userauth_kbdint_getnprompts(session);
         for (int i = 0; i < prompts; ++i)
             ssh_userauth_kbdint_setanswer(session, static_cast<unsigned>(i), password.c_str());
-        result = state.repeat([&] { return ssh_userauth_kbdint(session, nullptr, nullptr); }, deadline, "login");
+        result = state.repeat([&] { return ssh_userauth_kbdint(session, nullptr, nullptr); }, deadline, "the login");
     }
     return succeeded(result);
 }
@@ -269,20 +269,21 @@ bool keyFileLogin(State& state, const std::string& file, const std::string& pass
         return false;
     const Key publicKey(publicRaw);
     ssh_session session = state.session;
-    if (!succeeded(state.repeat([&] { return ssh_userauth_try_publickey(session, nullptr, publicKey.get()); },
-                                deadline, "login")))
+    if (!succeeded(state.repeat([&] { return ssh_userauth_try_publickey(session, nullptr, publicKey.get()); }, deadline,
+                                "the login")))
         return false;
-    return succeeded(
-        state.repeat([&] { return ssh_userauth_publickey(session, nullptr, privateKey.get()); }, deadline, "login"));
+    return succeeded(state.repeat([&] { return ssh_userauth_publickey(session, nullptr, privateKey.get()); }, deadline,
+                                  "the login"));
 }
 
-// Logs in: with a password, the password (also as keyboard-interactive answers), then the key
-// files with it as their passphrase; without, the ssh-agent's keys, then the key files.
+// Logs in as OpenSSH's client would, the password first where one is given: the password (also
+// as keyboard-interactive answers), the ssh-agent's keys, then ~/.ssh/id_ed25519 and id_rsa,
+// with the password as their passphrase where they need one.
 void logIn(State& state, const SftpLogin& login)
 {
     ssh_session session = state.session;
     const Clock::time_point deadline = Clock::now() + state.settings.connectTimeout;
-    if (succeeded(state.repeat([&] { return ssh_userauth_none(session, nullptr); }, deadline, "login")))
+    if (succeeded(state.repeat([&] { return ssh_userauth_none(session, nullptr); }, deadline, "the login")))
         return;
     // The methods the server offers, a set of SSH_AUTH_METHOD_* bits.
     const auto methods = static_cast<unsigned>(ssh_userauth_list(session, nullptr));
@@ -292,12 +293,13 @@ void logIn(State& state, const SftpLogin& login)
         attempt.tried.emplace_back("the password");
         if (passwordLogin(state, password, methods, deadline))
             return;
-    } else if (const char* agent = std::getenv("SSH_AUTH_SOCK"); agent && *agent) {
+    }
+    if (const char* agent = std::getenv("SSH_AUTH_SOCK"); agent && *agent) {
         attempt.tried.emplace_back("the keys of the ssh-agent");
         if ((methods & SSH_AUTH_METHOD_PUBLICKEY) &&
-            succeeded(state.repeat([&] { return ssh_userauth_agent(session, nullptr); }, deadline, "login")))
+            succeeded(state.repeat([&] { return ssh_userauth_agent(session, nullptr); }, deadline, "the login")))
             return;
-    } else {
+    } else if (password.empty()) {
         attempt.tried.emplace_back("the keys of the ssh-agent (none is running)");
     }
     if (methods & SSH_AUTH_METHOD_PUBLICKEY) {
@@ -329,10 +331,10 @@ void startSftp(State& state)
     state.channel = ssh_channel_new(state.session);
     if (!state.channel)
         state.lost();
-    if (state.repeat([&] { return ssh_channel_open_session(state.channel); }, deadline, "opening a channel") !=
+    if (state.repeat([&] { return ssh_channel_open_session(state.channel); }, deadline, "the opening of a channel") !=
             SSH_OK ||
         state.repeat([&] { return ssh_channel_request_subsystem(state.channel, "sftp"); }, deadline,
-                     "starting SFTP") != SSH_OK)
+                     "the start of SFTP") != SSH_OK)
         failLogin(CURLE_SSH, "The server offers no SFTP to this login: " + std::string(ssh_get_error(state.session)));
     state.write(sftp::Packet(sftp::Type::Init).u32(3).finish());
     const std::optional<sftp::Version> version = sftp::parseVersion(state.nextPacket(deadline));
@@ -376,16 +378,16 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
             failLogin(CURLE_SSH, "The SSH session could not be set up: " + std::string(ssh_get_error(session)));
         ssh_set_blocking(session, 0);
         if (state->repeat([&] { return ssh_connect(session); }, Clock::now() + settings_.connectTimeout,
-                          "key exchange") != SSH_OK)
+                          "the key exchange") != SSH_OK)
             failLogin(CURLE_SSH, net::loginFailure(CURLE_SSH, {}, ssh_get_error(session)));
         checkHostKey(*state, login.trust);
         logIn(*state, login);
         startSftp(*state);
     } catch (const Stopped& stop) {
         failLogin(stop.code, stop.outcome == PutResult::Outcome::Cancelled ? "The upload was cancelled."
-                  : stop.outcome == PutResult::Outcome::TimedOut
-                      ? net::loginFailure(CURLE_OPERATION_TIMEDOUT, {}, nullptr)
-                      : net::loginFailure(CURLE_SSH, {}, stop.reason.c_str()));
+                             : stop.outcome == PutResult::Outcome::TimedOut
+                                 ? net::loginFailure(CURLE_OPERATION_TIMEDOUT, {}, stop.reason.c_str())
+                                 : net::loginFailure(CURLE_SSH, {}, stop.reason.c_str()));
     }
     return SftpConnection(std::move(state));
 }

@@ -69,9 +69,9 @@ private:
 struct Reply {
     Type type = Type::Status;
     std::uint32_t id = 0;
-    Status status = Status::Ok; // Status replies
-    std::string message;        // Status replies: the server's words
-    std::string handle;         // Handle replies
+    Status status = Status::Ok;        // Status replies
+    std::string message;               // Status replies: the server's words
+    std::string handle;                // Handle replies
     std::optional<std::uint64_t> size; // Attrs replies that carry a size
     std::string data;                  // ExtendedReply: what follows the id
 };

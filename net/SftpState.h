@@ -53,7 +53,7 @@ struct SftpConnection::State {
     // from other failures: its status for both is a plain "failure".
     bool statvfs = false;
     std::uint32_t nextId = 0;
-    std::string inbox; // bytes from the channel not yet read as a packet
+    std::string inbox;                               // bytes from the channel not yet read as a packet
     std::map<std::uint32_t, net::sftp::Reply> early; // replies that came before they were awaited
 
     State() = default;
@@ -64,7 +64,7 @@ struct SftpConnection::State {
 
     bool cancelled() const;
     // Waits one slice for the socket, or throws Stopped when the user cancelled or `deadline`
-    // has passed.
+    // has passed; `what` names the step for the message ("the login"), or is empty.
     void pause(Clock::time_point deadline, std::string_view what) const;
     // The deadline of a step that starts now.
     Clock::time_point stallDeadline() const { return Clock::now() + settings.stallTimeout; }
@@ -86,8 +86,8 @@ struct SftpConnection::State {
     net::sftp::Reply await(std::uint32_t id);
     // The next whole packet's body, waiting at most until `deadline`.
     std::string nextPacket(Clock::time_point deadline);
-    // Moves what the channel holds into the inbox, waiting up to one slice when it holds
-    // nothing.
+    // Moves what the channel holds into the inbox, or waits up to one slice when it holds
+    // nothing; callers repeat it until they have what they wait for.
     void fill(Clock::time_point deadline);
     void write(std::string_view bytes);
     // The connection is gone: the reason, with libssh's words.

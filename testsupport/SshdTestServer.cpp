@@ -67,8 +67,8 @@ std::string configuration(int port, const std::filesystem::path& dir, bool root)
                        "\nListenAddress 127.0.0.1\nListenAddress ::1\n"
                        "HostKey " +
                        (dir / "ssh_host_ed25519_key").string() + "\nHostKey " + (dir / "ssh_host_ecdsa_key").string() +
-                       "\nHostKey " + (dir / "ssh_host_rsa_key").string() +
-                       "\nPidFile none\nAuthorizedKeysFile " + (dir / "authorized_keys").string() + "\n";
+                       "\nHostKey " + (dir / "ssh_host_rsa_key").string() + "\nPidFile none\nAuthorizedKeysFile " +
+                       (dir / "authorized_keys").string() + "\n";
     // PAM needs root; Debian's package turns it on.
     text += root ? "UsePAM yes\n" : "UsePAM no\n";
     text += "KbdInteractiveAuthentication no\nX11Forwarding yes\nPrintMotd no\nAcceptEnv LANG LC_*\n"

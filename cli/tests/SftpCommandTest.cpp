@@ -105,5 +105,25 @@ TEST_F(SftpCommand, ATrustedKeyThatCannotBeRememberedStopsTheUpload)
     EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
 }
 
+TEST_F(SftpCommand, APassphraseProtectedKeyTakesItsPassphraseFromThePasswordFile)
+{
+    testkit::TempDir keys;
+    const testkit::SshKeyPair key = testkit::makeSshKey(keys.path(), "locked", "ed25519", "key phrase");
+    testkit::SftpServerOptions options;
+    options.authorizedKeys = key.publicKey;
+    SftpTestServer server("bob", "the account's password", options);
+    fs::create_directories(server.root() / "www" / "shop");
+    fs::create_directories(work_.path() / ".ssh");
+    fs::copy_file(key.privateKey, work_.path() / ".ssh" / "id_ed25519");
+    ASSERT_EQ(upload(server, {"--trust-host-key", server.hostKey().fingerprint}).exitCode, 1);
+
+    testkit::writeFile(work_.path() / "phrase", "key phrase\n");
+    fs::permissions(work_.path() / "phrase", fs::perms::owner_read | fs::perms::owner_write);
+    const auto r = upload(server, {"--password-file", (work_.path() / "phrase").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(testkit::readFile(server.root() / "www" / "index.html"),
+              testkit::readFile(work_.path() / "site" / "index.html"));
+}
+
 } // namespace
 } // namespace velmora
