@@ -5,6 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace velmora {
 namespace {
 
@@ -160,6 +165,36 @@ TEST_F(SftpTest, ALeftoverThatCannotBeRepairedIsNotASuccess)
                           "/www/about.html.velmora-old, which could not be removed"));
     EXPECT_EQ(testkit::readFile(www / "about.html"), "old");
     EXPECT_EQ(testkit::readFile(www / "index.html"), "new");
+}
+
+// The dialog's Cancel reaches a login that gets no answer: a server that takes the connection
+// and never says a word.
+TEST_F(SftpTest, CancelEndsTheWaitForASilentServerWithinASecond)
+{
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    for (const UploadEntry& entry : uploadList)
+        testkit::writeFile(local.path() / entry.local, "new");
+    UploadSteps steps;
+    steps.folder = local.path();
+    steps.network.addConnectTo(std::string(kHost) + ":22:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    PublishView view;
+    view.cancelRequested = [start] { return Clock::now() - start > std::chrono::milliseconds(300); };
+    ProgressBar bar;
+    const UploadReport report =
+        uploadSite({"sftp://sftp.example.test", kUser, kPassword, "/www", false}, bar, view, steps);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(report.contacted);
+    EXPECT_THAT(report.whyNotContacted, HasSubstr("cancelled"));
+    ::close(silent);
 }
 
 } // namespace
