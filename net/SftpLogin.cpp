@@ -290,7 +290,8 @@ void logIn(State& state, const SftpLogin& login)
     LoginAttempt attempt;
     const std::string& password = login.password;
     if (!password.empty()) {
-        attempt.tried.emplace_back("the password");
+        const bool takesPasswords = (methods & (SSH_AUTH_METHOD_PASSWORD | SSH_AUTH_METHOD_INTERACTIVE)) != 0;
+        attempt.tried.emplace_back(takesPasswords ? "the password" : "the password (the server takes no passwords)");
         if (passwordLogin(state, password, methods, deadline))
             return;
     }
