@@ -118,7 +118,12 @@ std::optional<std::string> uploadPassword(const UploadCommand& command, std::ost
         why = "--upload needs the FTP password in VELMORA_FTP_PASSWORD (or a terminal to ask it on)";
         return std::nullopt;
     }
-    return readPasswordWithoutEcho("FTP password for " + command.user + "@" + command.server + ": ", err);
+    // For SFTP the same text is a key file's passphrase, or empty for the agent and key files.
+    const bool sftp = command.server.find("sftp://") != std::string::npos;
+    return readPasswordWithoutEcho(
+        std::string(sftp ? "SFTP password or key passphrase (empty: your SSH keys)" : "FTP password") + " for " +
+            command.user + "@" + command.server + ": ",
+        err);
 }
 
 std::optional<UploadForm> makeUploadForm(const UploadCommand& command, const std::string& password, std::string& why)

@@ -17,9 +17,10 @@ namespace velmora {
 namespace {
 
 // What the user reads about a key, with HOST (the name as typed, with its port when not 22),
-// FINGERPRINT, GIVEN (the fingerprint --trust-host-key named) and FILE filled in.
+// FINGERPRINT, GIVEN (the fingerprint --trust-host-key named), FILE and TYPE (the key type and a
+// blank, or nothing) filled in.
 constexpr std::string_view kAskUnknown =
-    "The server HOST has not been contacted before. Its key has the fingerprint\r\n"
+    "The server HOST has not been contacted before. Its TYPE key has the fingerprint\r\n"
     "FINGERPRINT\r\n"
     "Compare it with the fingerprint your web host publishes. Only if they are the same, answer "
     "Yes: the key is remembered and the upload goes on. Do you trust this server?";
@@ -37,11 +38,12 @@ constexpr std::string_view kChanged =
     "key, remove the old one (ssh-keygen -R \"NAME\" -f FILE) and upload again.";
 
 std::string fill(std::string_view text, std::string_view host, int port, const std::string& fingerprint,
-                 const HostKeyTrust& trust)
+                 const HostKeyTrust& trust, std::string_view keyType = {})
 {
     const std::string name = knownHostName(host, port);
     const std::string shown = port == 22 ? std::string(host) : std::string(host) + ":" + std::to_string(port);
     const std::pair<std::string_view, std::string> fields[] = {
+        {"TYPE ", keyType.empty() ? std::string() : std::string(keyType) + " "},
         {"HOST", shown},
         {"FINGERPRINT", fingerprint},
         {"GIVEN", trust.trustedFingerprint},
@@ -156,6 +158,8 @@ bool isHostKeyFingerprint(std::string_view text)
 
 std::string knownHostName(std::string_view host, int port)
 {
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
     if (port == 22)
         return std::string(host);
     return "[" + std::string(host) + "]:" + std::to_string(port);
@@ -178,7 +182,7 @@ void rememberHostKey(const std::filesystem::path& file, std::string_view host, i
 }
 
 HostKeyVerdict judgeHostKey(HostKeyMatch match, std::string_view host, int port, const std::string& fingerprint,
-                            const HostKeyTrust& trust)
+                            const HostKeyTrust& trust, std::string_view keyType)
 {
     const auto refuse = [&](std::string_view text) {
         return HostKeyVerdict{false, false, fill(text, host, port, fingerprint, trust)};
@@ -204,7 +208,7 @@ HostKeyVerdict judgeHostKey(HostKeyMatch match, std::string_view host, int port,
     }
     if (!trust.ask)
         return refuse(kUnknownHeadless);
-    if (trust.ask(fill(kAskUnknown, host, port, fingerprint, trust)))
+    if (trust.ask(fill(kAskUnknown, host, port, fingerprint, trust, keyType)))
         return {true, true, {}};
     return refuse(kRefusedByUser);
 }

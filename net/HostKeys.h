@@ -23,7 +23,8 @@ std::string sha256Fingerprint(std::string_view keyBlob);
 // trailing "=" allowed).
 bool isHostKeyFingerprint(std::string_view text);
 
-// The name a host's key is filed under: the host on port 22, "[host]:port" on any other.
+// The name a host's key is filed under, as OpenSSH files it: the host on port 22, "[host]:port"
+// on any other. An IPv6 address may come with or without its brackets ("[::1]:2222" either way).
 std::string knownHostName(std::string_view host, int port);
 
 // Appends the key as one line "NAME TYPE BASE64" (the type read from the blob), making the
@@ -51,8 +52,9 @@ struct HostKeyVerdict {
     std::string reason;    // why it was refused, for the user
 };
 
-// Decides about the key with `fingerprint` that `host`:`port` offers.
+// Decides about the key with `fingerprint` that `host`:`port` offers. `keyType` ("ED25519",
+// "ECDSA", "RSA") is named in the question, as ssh-keygen -l names it.
 HostKeyVerdict judgeHostKey(HostKeyMatch match, std::string_view host, int port, const std::string& fingerprint,
-                            const HostKeyTrust& trust);
+                            const HostKeyTrust& trust, std::string_view keyType = {});
 
 } // namespace velmora

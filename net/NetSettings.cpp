@@ -73,6 +73,28 @@ bool isRedirected(const Settings& settings, std::string_view host, int port)
     });
 }
 
+std::pair<std::string, int> connectAddress(const Settings& settings, std::string_view host, int port)
+{
+    const auto sameHost = [](std::string_view a, std::string_view b) {
+        const auto lower = [](char c) { return chars::isLetter(c) ? static_cast<char>(c | 0x20) : c; };
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+    };
+    const auto bare = [](std::string_view name) {
+        return name.size() > 2 && name.front() == '[' ? name.substr(1, name.size() - 2) : name;
+    };
+    for (const std::string& entry : settings.connectTo()) {
+        const auto parts = splitHostPorts(entry);
+        if (parts.size() != 4 || parts[1] != std::to_string(port) ||
+            !(parts[0].empty() || sameHost(bare(parts[0]), bare(host))))
+            continue;
+        int to = port;
+        std::from_chars(parts[3].data(), parts[3].data() + parts[3].size(), to);
+        return {std::string(parts[2].empty() ? bare(host) : bare(parts[2])), to};
+    }
+    return {std::string(bare(host)), port};
+}
+
 void Settings::addConnectTo(const std::string& entry)
 {
     if (!isValidConnectTo(entry))

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora::net {
@@ -46,6 +47,11 @@ private:
 // Whether a connect-to entry of `settings` sends connections for `host`:`port` elsewhere (an
 // entry with an empty HOST counts for every host).
 bool isRedirected(const Settings& settings, std::string_view host, int port);
+
+// Where a connection for `host`:`port` goes: the first connect-to entry for it (host names
+// compared without regard to case), or the host and port themselves. An address comes without
+// brackets.
+std::pair<std::string, int> connectAddress(const Settings& settings, std::string_view host, int port);
 
 // Whether `entry` has the connect-to form above: four ':'-separated parts (':' inside
 // brackets does not separate), both ports decimal numbers from 1 to 65535.

@@ -1,290 +1,343 @@
-// SFTP logins and uploads, over libcurl's SFTP (libssh2).
+// SFTP uploads: SFTP version 3 spoken over the "sftp" subsystem channel of a libssh session
+// (SftpLogin.cpp makes it), so that the replacing rename OpenSSH offers can be asked for and
+// every wait can be cancelled.
 
 #include "net/SftpConnection.h"
 
-#include "base/FileUtil.h"
 #include "net/CurlHandle.h"
-#include "net/PercentEncode.h"
+#include "net/SftpState.h"
+
+#include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <system_error>
+#include <deque>
 #include <utility>
-#include <vector>
 
 namespace velmora {
 
-using net::detail::Handle;
+namespace sftp = net::sftp;
+using net::Clock;
+using net::Stopped;
+using Outcome = PutResult::Outcome;
 
 namespace {
 
-// A path as one argument of a libcurl SFTP quote command: in double quotes, with '"' and '\'
-// escaped, so blanks and quotes in names stay part of the name.
-std::string quotedPath(std::string_view path)
-{
-    std::string text = "\"";
-    for (const char c : path) {
-        if (c == '"' || c == '\\')
-            text += '\\';
-        text += c;
-    }
-    return text + "\"";
-}
-
-std::string lowercase(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-std::string homeFolder()
-{
-    const char* home = std::getenv("HOME");
-    return home && *home ? home : "/";
-}
+// The bytes of one write request, and how many go unanswered at once: enough to keep a
+// loopback or a long line busy, well inside OpenSSH's 256 KiB request limit.
+constexpr std::size_t kWriteChunk = 32 * 1024;
+constexpr std::size_t kWritesInFlight = 16;
 
 } // namespace
 
-// The connection's libcurl handle, and what the host-key callback needs while it runs.
-struct SftpConnection::State {
-    std::shared_ptr<Handle> handle;
-    std::string baseUrl; // "sftp://host:port"
-    std::string host;
-    int port = 22;
-    HostKeyTrust trust;
-    std::string keyRefusal;  // why the host key was refused, set by the callback
-    std::string keyToAsk;    // an unknown key the user is to be asked about
-    std::string acceptedKey; // an unknown key the user accepted in this login
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    // Learned at the first file that replaced another: a rename onto an existing name fails.
-    bool renameRefusesExisting = false;
+// ---- the connection's waits ------------------------------------------------------------
 
-    // The URL of `path` (UTF-8): from the server's root for "/...", else from the login folder.
-    std::string url(std::string_view path) const
-    {
-        return baseUrl + (path.substr(0, 1) == "/" ? "" : "/~/") + net::percentEncode(path, net::isPathByte);
+void SftpConnection::State::close() noexcept
+{
+    if (channel) {
+        ssh_channel_free(channel);
+        channel = nullptr;
     }
-    // The URL of the folder that holds `path`.
-    std::string folderUrl(std::string_view path) const
-    {
-        const std::size_t slash = path.rfind('/');
-        return url(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+    if (session) {
+        // Non-blocking: the farewell is sent if the socket takes it, never waited for.
+        ssh_disconnect(session);
+        ssh_free(session);
+        session = nullptr;
     }
-    // Runs one request; CURLE_OK or the code. The error buffer holds libcurl's words for it.
-    // A request without a transfer (a login, a size, renames) that gets no answer for the stall
-    // time is given up: only transfers have libcurl's low-speed limit.
-    CURLcode perform(bool transfer = false)
-    {
-        errorBuffer[0] = '\0';
-        net::setOption(handle->curl, CURLOPT_TIMEOUT_MS, transfer ? 0L : net::millis(handle->settings.stallTimeout));
-        return curl_easy_perform(handle->curl);
+    inbox.clear();
+    early.clear();
+}
+
+bool SftpConnection::State::cancelled() const
+{
+    return (settings.cancel && settings.cancel->load()) || (abort && abort());
+}
+
+void SftpConnection::State::pause(Clock::time_point deadline, std::string_view what) const
+{
+    if (cancelled())
+        throw Stopped{Outcome::Cancelled, CURLE_ABORTED_BY_CALLBACK, "the upload was cancelled"};
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline)
+        throw Stopped{Outcome::TimedOut, CURLE_OPERATION_TIMEDOUT,
+                      "the server stopped answering" + (what.empty() ? std::string() : " during " + std::string(what))};
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+    pollfd socket{ssh_get_fd(session), POLLIN, 0};
+    if (ssh_get_poll_flags(session) & SSH_WRITE_PENDING)
+        socket.events |= POLLOUT;
+    ::poll(&socket, 1, static_cast<int>(std::min(left, net::kWaitSlice).count()) + 1);
+}
+
+void SftpConnection::State::lost() const
+{
+    const char* why = session ? ssh_get_error(session) : "";
+    throw Stopped{Outcome::Refused, CURLE_SSH,
+                  std::string("the connection to the server was lost") +
+                      (why && *why ? std::string(" (") + why + ")" : "")};
+}
+
+void SftpConnection::State::write(std::string_view bytes)
+{
+    const Clock::time_point deadline = stallDeadline();
+    while (!bytes.empty()) {
+        const int sent = ssh_channel_write(channel, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        if (sent < 0)
+            lost();
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+        if (!bytes.empty()) // the server's window is full: take in its replies meanwhile
+            fill(deadline);
     }
-    // Runs `commands` (libcurl's SFTP quote commands, each on quoted paths) on the folder of
-    // `path`, without a transfer. CURLE_OK when every command went through.
-    CURLcode run(std::initializer_list<std::string> commands, std::string_view path);
-    // The size of the remote file: -1 when it is not there, 0 for an empty one.
-    curl_off_t remoteSize(std::string_view path);
-    // Adds an accepted key to the known hosts. A file that cannot be written only means the
-    // next run asks again.
-    void remember(std::string_view blob)
-    {
-        try {
-            rememberHostKey(trust.file, host, port, blob);
-        } catch (const std::runtime_error&) {
-        }
+}
+
+void SftpConnection::State::fill(Clock::time_point deadline)
+{
+    char buffer[64 * 1024];
+    const int got = ssh_channel_read_nonblocking(channel, buffer, sizeof buffer, 0);
+    if (got > 0) {
+        inbox.append(buffer, static_cast<std::size_t>(got));
+        return;
     }
-    // libcurl's description of the last failure, with the server's status where it gave one.
-    std::string failure(CURLcode code) const
-    {
-        return errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(code));
+    if (got < 0 || ssh_channel_is_eof(channel) || !ssh_channel_is_open(channel))
+        lost();
+    if (cancelled() || Clock::now() >= deadline)
+        pause(deadline, {}); // throws
+    // One slice for the server: its data, or a larger window for what is still to be sent.
+    const int ready = ssh_channel_poll_timeout(channel, static_cast<int>(net::kWaitSlice.count()), 0);
+    if (ready == SSH_ERROR)
+        lost();
+}
+
+std::string SftpConnection::State::nextPacket(Clock::time_point deadline)
+{
+    while (inbox.size() < 4)
+        fill(deadline);
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        length = (length << 8) | static_cast<unsigned char>(inbox[i]);
+    if (length == 0 || length > sftp::kMaxPacket)
+        throw Stopped{Outcome::Refused, CURLE_SSH, "the server sent something that is not SFTP"};
+    while (inbox.size() < 4 + std::size_t{length})
+        fill(deadline);
+    std::string body = inbox.substr(4, length);
+    inbox.erase(0, 4 + std::size_t{length});
+    return body;
+}
+
+std::uint32_t SftpConnection::State::request(sftp::Type type, const std::function<void(sftp::Packet&)>& fields)
+{
+    const std::uint32_t id = nextId++;
+    sftp::Packet packet(type);
+    packet.u32(id);
+    fields(packet);
+    write(packet.finish());
+    return id;
+}
+
+sftp::Reply SftpConnection::State::await(std::uint32_t id)
+{
+    if (const auto found = early.find(id); found != early.end()) {
+        sftp::Reply reply = std::move(found->second);
+        early.erase(found);
+        return reply;
     }
+    for (;;) {
+        const std::optional<sftp::Reply> reply = sftp::parseReply(nextPacket(stallDeadline()));
+        if (!reply)
+            throw Stopped{Outcome::Refused, CURLE_SSH, "the server sent a reply that could not be read"};
+        if (reply->id == id)
+            return *reply;
+        early.emplace(reply->id, *reply);
+    }
+}
+
+// ---- one file --------------------------------------------------------------------------
+
+namespace {
+
+bool ok(const sftp::Reply& reply) { return reply.type == sftp::Type::Status && reply.status == sftp::Status::Ok; }
+
+std::string why(const sftp::Reply& reply)
+{
+    if (reply.type != sftp::Type::Status)
+        return "the server gave an unexpected reply";
+    return sftp::describe(reply.status, reply.message);
+}
+
+// One upload of one file; its steps share the names and the state.
+class Put {
+public:
+    Put(SftpConnection::State& state, std::string_view remote)
+        : s_(state), live_(remote), part_(net::temporaryName(remote)), aside_(live_ + ".velmora-old")
+    {}
+
+    PutResult run(std::FILE* file, std::int64_t size);
+
+private:
+    std::uint32_t path(sftp::Type type, const std::string& name)
+    {
+        return s_.request(type, [&](sftp::Packet& p) { p.text(name); });
+    }
+    std::uint32_t rename(const std::string& from, const std::string& to, bool replacing)
+    {
+        if (replacing)
+            return s_.request(sftp::Type::Extended,
+                              [&](sftp::Packet& p) { p.text(sftp::kPosixRename).text(from).text(to); });
+        return s_.request(sftp::Type::Rename, [&](sftp::Packet& p) { p.text(from).text(to); });
+    }
+    sftp::Reply call(std::uint32_t id) { return s_.await(id); }
+    // Whether the server's disk has less room than `bytes`, where it can tell.
+    bool lacksRoomFor(std::uint64_t bytes)
+    {
+        if (!s_.statvfs)
+            return false;
+        const sftp::Reply reply =
+            call(s_.request(sftp::Type::Extended, [&](sftp::Packet& p) { p.text(sftp::kStatvfs).text(part_); }));
+        const std::optional<std::uint64_t> free =
+            reply.type == sftp::Type::ExtendedReply ? sftp::parseFreeBytes(reply.data) : std::nullopt;
+        return free && *free < bytes;
+    }
+    std::string repairLeftover(bool liveThere);
+    PutResult send(std::FILE* file, std::int64_t size, const std::string& handle);
+    PutResult putInPlace(bool liveThere);
+    // A failure after the temporary file was begun: it goes where the server still answers.
+    PutResult refused(std::string reason, int code = CURLE_UPLOAD_FAILED)
+    {
+        const sftp::Reply removed = call(path(sftp::Type::Remove, part_));
+        if (!ok(removed) && removed.status != sftp::Status::NoSuchFile)
+            reason += "; the temporary file " + part_ + " stays on the server (" + why(removed) + ")";
+        return PutResult{Outcome::Refused, std::move(reason), code};
+    }
+
+    SftpConnection::State& s_;
+    std::string live_, part_, aside_;
 };
 
-namespace {
-
-// libcurl's host-key callback: the server's key against the known hosts file.
-int checkHostKey(CURL*, const curl_khkey*, const curl_khkey* found, curl_khmatch match, void* data)
+// A live file moved aside by an earlier run that was cut off before it ended: put back where
+// the live name is missing, removed where the new file made it. Empty when done; else why not.
+std::string Put::repairLeftover(bool liveThere)
 {
-    auto& state = *static_cast<SftpConnection::State*>(data);
-    try {
-        // libcurl hands the server's key as the raw blob with its length.
-        if (!found || !found->key || found->len == 0) {
-            state.keyRefusal = "the server's host key could not be read";
-            return CURLKHSTAT_REJECT;
+    const sftp::Reply repaired = call(liveThere ? path(sftp::Type::Remove, aside_) : rename(aside_, live_, false));
+    if (ok(repaired))
+        return {};
+    return "an earlier upload that was cut off left " + aside_ + ", which could not be " +
+           (liveThere ? "removed" : "put back") + " (" + why(repaired) + ")";
+}
+
+PutResult Put::run(std::FILE* file, std::int64_t size)
+{
+    // What an earlier cut left is asked about while the temporary file is opened.
+    const std::uint32_t asideId = path(sftp::Type::Lstat, aside_);
+    const std::uint32_t liveId = path(sftp::Type::Lstat, live_);
+    const std::uint32_t openId = s_.request(sftp::Type::Open, [&](sftp::Packet& p) {
+        p.text(part_).u32(sftp::kOpenWrite | sftp::kOpenCreate | sftp::kOpenTruncate).u32(0);
+    });
+    const bool asideThere = call(asideId).type == sftp::Type::Attrs;
+    bool liveThere = call(liveId).type == sftp::Type::Attrs;
+    const sftp::Reply opened = call(openId);
+    if (asideThere) {
+        if (std::string failure = repairLeftover(liveThere); !failure.empty()) {
+            if (opened.type == sftp::Type::Handle)
+                call(s_.request(sftp::Type::Close, [&](sftp::Packet& p) { p.text(opened.handle); }));
+            return opened.type == sftp::Type::Handle ? refused(failure)
+                                                     : PutResult{Outcome::Refused, failure, CURLE_UPLOAD_FAILED};
         }
-        const std::string_view blob(found->key, found->len);
-        const HostKeyMatch known = match == CURLKHMATCH_OK         ? HostKeyMatch::Known
-                                   : match == CURLKHMATCH_MISMATCH ? HostKeyMatch::Changed
-                                                                   : HostKeyMatch::Unknown;
-        if (known == HostKeyMatch::Unknown && blob == state.acceptedKey)
-            return CURLKHSTAT_FINE;
-        // The user's answer may take longer than libcurl's time limits allow: the login stops
-        // here, and the question is asked with no request running.
-        if (known == HostKeyMatch::Unknown && state.trust.ask && state.trust.trustedFingerprint.empty()) {
-            state.keyToAsk = blob;
-            return CURLKHSTAT_REJECT;
-        }
-        const HostKeyVerdict verdict =
-            judgeHostKey(known, state.host, state.port, sha256Fingerprint(blob), state.trust);
-        if (!verdict.accept) {
-            state.keyRefusal = verdict.reason;
-            return CURLKHSTAT_REJECT;
-        }
-        if (verdict.remember)
-            state.remember(blob);
-        return CURLKHSTAT_FINE;
-    } catch (const std::exception& e) {
-        state.keyRefusal = std::string("the server's host key could not be checked: ") + e.what();
-        return CURLKHSTAT_REJECT;
+        liveThere = true;
     }
+    if (opened.type != sftp::Type::Handle)
+        return PutResult{Outcome::Refused, "it could not be written on the server (" + why(opened) + ")",
+                         CURLE_REMOTE_ACCESS_DENIED};
+    PutResult sent = send(file, size, opened.handle);
+    if (!sent)
+        return sent;
+    return putInPlace(liveThere);
 }
 
-} // namespace
-
-CURLcode SftpConnection::State::run(std::initializer_list<std::string> commands, std::string_view path)
+// The file's bytes under the temporary name, several writes under way at once, then closed and
+// its size checked.
+PutResult Put::send(std::FILE* file, std::int64_t size, const std::string& handle)
 {
-    CURL* curl = handle->curl;
-    net::Slist quote;
-    for (const std::string& command : commands)
-        net::append(quote, command);
-    const std::string target = folderUrl(path);
-    net::setOption(curl, CURLOPT_URL, target.c_str());
-    net::setOption(curl, CURLOPT_UPLOAD, 0L);
-    net::setOption(curl, CURLOPT_NOBODY, 1L);
-    net::setOption(curl, CURLOPT_QUOTE, quote.get());
-    const CURLcode result = perform();
-    net::setOption(curl, CURLOPT_QUOTE, nullptr);
-    return result;
-}
-
-curl_off_t SftpConnection::State::remoteSize(std::string_view path)
-{
-    CURL* curl = handle->curl;
-    const std::string target = url(path);
-    net::setOption(curl, CURLOPT_URL, target.c_str());
-    net::setOption(curl, CURLOPT_UPLOAD, 0L);
-    net::setOption(curl, CURLOPT_NOBODY, 1L);
-    if (perform() != CURLE_OK)
-        return -1;
-    // The file was opened and its size read; libcurl gives no length for an empty one.
-    curl_off_t size = -1;
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
-    return std::max<curl_off_t>(size, 0);
-}
-
-// ---- InternetLink ------------------------------------------------------------------------
-
-SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
-{
-    auto state = std::make_unique<SftpConnection::State>();
-    state->host = lowercase(login.host);
-    state->port = login.port;
-    state->trust = login.trust;
-    state->handle = newHandle(state->host);
-    state->baseUrl = "sftp://" + state->host + ":" + std::to_string(login.port);
-    CURL* curl = state->handle->curl;
-    const net::Settings& limits = state->handle->settings;
-    state->handle->applyCommon();
-    net::setOption(curl, CURLOPT_PROTOCOLS_STR, "sftp");
-    net::setOption(curl, CURLOPT_ERRORBUFFER, state->errorBuffer);
-    net::setOption(curl, CURLOPT_SSH_KNOWNHOSTS, state->trust.file.c_str());
-    net::setOption(curl, CURLOPT_SSH_KEYFUNCTION, checkHostKey);
-    net::setOption(curl, CURLOPT_SSH_KEYDATA, state.get());
-    net::setOption(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
-    net::setOption(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, net::wholeSeconds(limits.stallTimeout));
-    net::setOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    net::setOption(curl, CURLOPT_LOW_SPEED_TIME, net::wholeSeconds(limits.stallTimeout));
-    const std::string& user = login.user;
-    const std::string& password = login.password;
-    net::setOption(curl, CURLOPT_USERNAME, user.c_str());
-    net::setOption(curl, CURLOPT_NOPROGRESS, 0L);
-    net::setOption(curl, CURLOPT_XFERINFOFUNCTION, net::askAbort);
-    net::setOption(curl, CURLOPT_XFERINFODATA, state->handle.get());
-
-    // With a password, only the password (keyboard-interactive answers with it too). Without,
-    // the agent's keys and the first key file; each further key file needs a login of its own,
-    // since libcurl offers one key file per login.
-    std::vector<std::string> keyFiles;
-    if (password.empty()) {
-        for (const char* name : {"id_ed25519", "id_rsa"}) {
-            const std::filesystem::path file = std::filesystem::path(homeFolder()) / ".ssh" / name;
-            std::error_code error;
-            if (std::filesystem::is_regular_file(file, error))
-                keyFiles.push_back(file.string());
-        }
-        if (keyFiles.empty())
-            keyFiles.emplace_back();
-    } else {
-        net::setOption(curl, CURLOPT_PASSWORD, password.c_str());
-        net::setOption(curl, CURLOPT_SSH_AUTH_TYPES, static_cast<long>(CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD));
-        keyFiles.emplace_back();
-    }
-
-    // Log in now, without a transfer, so a bad server, key or login fails here; the SSH session
-    // stays in the handle for the files.
-    const std::string root = state->url("");
-    CURLcode result = CURLE_OK;
-    for (const std::string& keyFile : keyFiles) {
-        if (password.empty()) {
-            long types = CURLSSH_AUTH_AGENT;
-            if (!keyFile.empty()) {
-                types |= CURLSSH_AUTH_PUBLICKEY;
-                net::setOption(curl, CURLOPT_SSH_PRIVATE_KEYFILE, keyFile.c_str());
-                // Without the .pub beside it, libssh2 derives the public key from the private one.
-                const std::string publicFile = keyFile + ".pub";
-                std::error_code error;
-                net::setOption(curl, CURLOPT_SSH_PUBLIC_KEYFILE,
-                               std::filesystem::exists(publicFile, error) ? publicFile.c_str() : "");
+    std::deque<std::uint32_t> waiting;
+    std::string failure;
+    bool plainFailure = false; // the server said only "failure"
+    std::uint64_t offset = 0;
+    const auto total = static_cast<std::uint64_t>(size);
+    std::string chunk(kWriteChunk, '\0');
+    while ((offset < total && failure.empty()) || !waiting.empty()) {
+        while (offset < total && failure.empty() && waiting.size() < kWritesInFlight) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kWriteChunk, total - offset));
+            if (std::fread(chunk.data(), 1, want, file) != want) {
+                failure = "the local file could not be read to its end";
+                break;
             }
-            net::setOption(curl, CURLOPT_SSH_AUTH_TYPES, types);
+            waiting.push_back(s_.request(sftp::Type::Write, [&](sftp::Packet& p) {
+                p.text(handle).u64(offset).text(std::string_view(chunk.data(), want));
+            }));
+            offset += want;
         }
-        net::setOption(curl, CURLOPT_URL, root.c_str());
-        net::setOption(curl, CURLOPT_NOBODY, 1L);
-        result = state->perform();
-        if (result == CURLE_PEER_FAILED_VERIFICATION && !state->keyToAsk.empty()) {
-            // An unknown key: the question, then the login again, on a new connection.
-            const std::string key = std::exchange(state->keyToAsk, {});
-            const HostKeyVerdict verdict =
-                judgeHostKey(HostKeyMatch::Unknown, state->host, state->port, sha256Fingerprint(key), state->trust);
-            if (!verdict.accept)
-                throw CInternetException(result, verdict.reason);
-            state->remember(key);
-            state->acceptedKey = key;
-            result = state->perform();
-        }
-        if (result != CURLE_LOGIN_DENIED)
+        if (waiting.empty())
             break;
-    }
-    if (result == CURLE_PEER_FAILED_VERIFICATION && !state->keyRefusal.empty())
-        throw CInternetException(result, state->keyRefusal);
-    if (result == CURLE_LOGIN_DENIED) {
-        std::string how = "with the password";
-        if (password.empty()) {
-            how = "with the keys of the ssh-agent";
-            for (const std::string& keyFile : keyFiles) {
-                if (!keyFile.empty())
-                    how += " or " + keyFile;
-            }
+        const sftp::Reply written = call(waiting.front());
+        waiting.pop_front();
+        if (!ok(written) && failure.empty()) {
+            failure = "the server refused to store it (" + why(written) + ")";
+            plainFailure = written.status == sftp::Status::Failure;
         }
-        throw CInternetException(result,
-                                 "The server refused the login of " + net::printable(login.user) + " " + how + ".");
     }
-    if (result != CURLE_OK)
-        throw CInternetException(result, net::loginFailure(result, {}, state->errorBuffer));
-    return SftpConnection(std::move(state));
+    const std::uint32_t closeId = s_.request(sftp::Type::Close, [&](sftp::Packet& p) { p.text(handle); });
+    const std::uint32_t statId = path(sftp::Type::Lstat, part_);
+    const sftp::Reply closed = call(closeId);
+    const sftp::Reply stat = call(statId);
+    if (failure.empty() && !ok(closed)) {
+        failure = "the server could not finish storing it (" + why(closed) + ")";
+        plainFailure = closed.status == sftp::Status::Failure;
+    }
+    if (plainFailure && lacksRoomFor(total))
+        failure = "the server's disk is full: " + failure;
+    if (!failure.empty())
+        return refused(failure);
+    if (stat.type != sftp::Type::Attrs)
+        return refused("the server lost the file after it arrived (" + why(stat) + ")");
+    if (stat.size && *stat.size != total)
+        return refused("only " + std::to_string(*stat.size) + " of " + std::to_string(total) + " bytes arrived");
+    return {};
 }
 
-// ---- SftpConnection ----------------------------------------------------------------------
+// The whole file from its temporary name onto the live name. Where the server offers it, one
+// rename that replaces atomically; elsewhere (plain SFTP renames only onto a free name) the live
+// file is moved aside, the new one renamed in and the old one removed. A cut between those
+// steps leaves NAME.velmora-old, which the next run repairs before it sends that file.
+PutResult Put::putInPlace(bool liveThere)
+{
+    if (s_.posixRename || !liveThere) {
+        const sftp::Reply renamed = call(rename(part_, live_, s_.posixRename));
+        if (ok(renamed))
+            return {};
+        if (s_.posixRename || !liveThere)
+            return refused("it could not be put in place (" + why(renamed) + ")");
+    }
+    const sftp::Reply movedAside = call(rename(live_, aside_, false));
+    if (!ok(movedAside))
+        return refused("the live file could not be moved aside to replace it (" + why(movedAside) + ")");
+    const sftp::Reply renamed = call(rename(part_, live_, false));
+    if (!ok(renamed)) {
+        const std::string reason = "it could not be put in place (" + why(renamed) + ")";
+        const sftp::Reply back = call(rename(aside_, live_, false));
+        if (!ok(back))
+            return refused(reason + " and the old file stays under " + aside_ + " (" + why(back) +
+                           "); the next upload puts it back");
+        return refused(reason + "; the old file is back");
+    }
+    const sftp::Reply removed = call(path(sftp::Type::Remove, aside_));
+    if (!ok(removed))
+        return PutResult{Outcome::Refused,
+                         "it is in place, but the old file " + aside_ + " could not be removed (" + why(removed) +
+                             "); the next upload removes it",
+                         CURLE_UPLOAD_FAILED};
+    return {};
+}
 
-namespace {
-PutResult storeThenRename(SftpConnection::State& state, std::FILE* file, std::int64_t size, std::string_view remote);
 } // namespace
+
+// ---- SftpConnection --------------------------------------------------------------------
 
 SftpConnection::SftpConnection(std::unique_ptr<State> state) : state_(std::move(state)) {}
 SftpConnection::SftpConnection(SftpConnection&&) noexcept = default;
@@ -300,110 +353,27 @@ SftpConnection::~SftpConnection() { CloseConnection(); }
 
 PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::string_view remote)
 {
-    using Outcome = PutResult::Outcome;
-    const auto failed = [](Outcome outcome, std::string reason) { return PutResult{outcome, std::move(reason)}; };
-    if (!state_ || !state_->handle || !state_->handle->curl)
-        return failed(Outcome::NotConnected, "the connection to the server is closed");
+    if (!state_ || !state_->session || !state_->channel)
+        return PutResult{Outcome::NotConnected, "the connection to the server is closed"};
     PutResult refusal;
     const std::optional<net::UploadSource> source = net::openUploadSource(local, remote, refusal);
     if (!source)
         return refusal;
-
     try {
-        return storeThenRename(*state_, source->file.get(), source->size, remote);
-    } catch (const CInternetException& e) {
-        return failed(Outcome::Refused, "the transfer could not be prepared (" + e.description() + ")");
+        return Put(*state_, remote).run(source->file.get(), source->size);
+    } catch (const Stopped& stop) {
+        // Replies may still be on their way: the connection cannot be trusted with another file.
+        state_->close();
+        return PutResult{stop.outcome, stop.reason, stop.code};
     }
 }
-
-namespace {
-
-// The file to a temporary name, its size checked, then over the live name. Throws
-// CInternetException for an option libcurl refuses.
-PutResult storeThenRename(SftpConnection::State& state, std::FILE* file, std::int64_t size, std::string_view remote)
-{
-    using Outcome = PutResult::Outcome;
-    CURL* curl = state.handle->curl;
-    const std::string live(remote);
-    const std::string temporary = net::temporaryName(remote);
-    const auto refused = [&](CURLcode code, std::string reason) {
-        const Outcome outcome = code == CURLE_ABORTED_BY_CALLBACK  ? Outcome::Cancelled
-                                : code == CURLE_OPERATION_TIMEDOUT ? Outcome::TimedOut
-                                                                   : Outcome::Refused;
-        if (outcome == Outcome::Cancelled)
-            reason = "the upload was cancelled";
-        else // the temporary file goes where the server still answers
-            state.run({"*rm " + quotedPath(temporary)}, live);
-        return PutResult{outcome, std::move(reason), static_cast<int>(code)};
-    };
-
-    // 1. The file under its temporary name.
-    const std::string target = state.url(temporary);
-    net::setOption(curl, CURLOPT_URL, target.c_str());
-    net::setOption(curl, CURLOPT_NOBODY, 0L);
-    net::setOption(curl, CURLOPT_UPLOAD, 1L);
-    net::setOption(curl, CURLOPT_READDATA, file);
-    net::setOption(curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    const CURLcode sent = state.perform(true);
-    net::setOption(curl, CURLOPT_READDATA, nullptr);
-    net::setOption(curl, CURLOPT_UPLOAD, 0L);
-    if (sent != CURLE_OK)
-        return refused(sent, "the transfer broke off (" + state.failure(sent) + ")");
-
-    // 2. Whole there?
-    const curl_off_t arrived = state.remoteSize(temporary);
-    if (arrived != static_cast<curl_off_t>(size))
-        return refused(CURLE_UPLOAD_FAILED, arrived < 0 ? "the server lost the file after it arrived"
-                                                        : "only " + std::to_string(arrived) + " of " +
-                                                              std::to_string(size) + " bytes arrived");
-
-    // 3. Over the live name. SFTP version 3, which OpenSSH's sftp-server and most hosts speak
-    // to libssh2, renames only onto a free name (the replacing posix-rename extension is not
-    // something libssh2 sends): there the live file is moved aside first, the new one renamed in
-    // and the old one removed, so the live name is missing for one step at most and comes back
-    // when the second rename fails. Servers whose rename replaces (version 5 and later, and
-    // some that bend version 3) take the first, single rename.
-    const std::string aside = live + ".velmora-old";
-    const std::string renameIn = "rename " + quotedPath(temporary) + " " + quotedPath(live);
-    if (!state.renameRefusesExisting) {
-        const CURLcode renamed = state.run({renameIn}, live);
-        if (renamed == CURLE_OK)
-            return {};
-        if (renamed != CURLE_QUOTE_ERROR)
-            return refused(renamed, "it could not be put in place (" + state.failure(renamed) + ")");
-    }
-    // The rename did not replace, or is known not to: move the live file aside.
-    const CURLcode movedAside = state.run({"rename " + quotedPath(live) + " " + quotedPath(aside)}, live);
-    if (movedAside != CURLE_OK) {
-        // No live file to move (the first upload there), so a plain rename is what is left.
-        const CURLcode renamed = state.run({renameIn}, live);
-        if (renamed == CURLE_OK)
-            return {};
-        return refused(renamed, "it could not be put in place (" + state.failure(renamed) + ")");
-    }
-    state.renameRefusesExisting = true;
-    const CURLcode renamed = state.run({renameIn, "*rm " + quotedPath(aside)}, live);
-    if (renamed == CURLE_OK)
-        return {};
-    const std::string why = state.failure(renamed);
-    if (state.run({"rename " + quotedPath(aside) + " " + quotedPath(live)}, live) != CURLE_OK)
-        return refused(renamed, "it could not be put in place (" + why + ") and the old file stays under " + aside);
-    return refused(renamed, "it could not be put in place (" + why + "); the old file is back");
-}
-
-} // namespace
 
 void SftpConnection::SetAbortCheck(std::function<bool()> abort)
 {
-    if (state_ && state_->handle)
-        state_->handle->abort = std::move(abort);
+    if (state_)
+        state_->abort = std::move(abort);
 }
 
-void SftpConnection::CloseConnection() noexcept
-{
-    if (state_ && state_->handle)
-        state_->handle->close();
-    state_.reset();
-}
+void SftpConnection::CloseConnection() noexcept { state_.reset(); }
 
 } // namespace velmora

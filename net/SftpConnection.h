@@ -1,7 +1,8 @@
 #pragma once
 
 // A logged-in SFTP connection: one SSH login for every file, each file written under a
-// temporary name beside its live name and renamed over it once it arrived whole.
+// temporary name beside its live name and renamed over it once it arrived whole. Spoken over
+// libssh (SftpLogin.cpp, SftpConnection.cpp).
 
 #include "net/HostKeys.h"
 #include "net/InternetLink.h"
@@ -19,9 +20,13 @@ struct SftpLogin {
     std::string host; // a host name or address, as InternetLink::ConnectHttp takes it
     int port = 22;
     std::string user;
-    // The password; empty: the user's ssh-agent, then ~/.ssh/id_ed25519 and ~/.ssh/id_rsa.
+    // The password, or the passphrase of a key file: the password is tried first, then the
+    // user's ssh-agent, then ~/.ssh/id_ed25519 and ~/.ssh/id_rsa with it as their passphrase.
+    // Empty: the agent, then those key files where they need no passphrase.
     std::string password;
     HostKeyTrust trust;
+    // Asked while connecting and logging in; true stops it (CInternetException, code 42).
+    std::function<bool()> abort;
 };
 
 class SftpConnection {
@@ -33,11 +38,15 @@ public:
     // Sends the local file to `remote` (UTF-8): one starting with "/" from the server's root,
     // any other from the login folder. The file goes to a temporary name beside it
     // ("index.html.velmora-part"), its size is checked there, and only then it replaces the live
-    // name; a failure leaves the live file as it was and removes the temporary one where the
-    // server still answers. Missing folders are not created.
+    // name: in one step where the server offers OpenSSH's posix-rename, else by moving the live
+    // file aside to "index.html.velmora-old" for a moment. Such a file left by a run that was cut
+    // off is put back (or removed, when the live name is there) before the file is sent. A
+    // failure leaves the live file as it was and removes the temporary one where the server
+    // still answers; a lost, cancelled or timed-out connection sends no more files. Missing
+    // folders are not created.
     PutResult PutFile(const std::filesystem::path& local, std::string_view remote);
-    // Asked while a transfer runs (from the thread that runs it); true ends the transfer, which
-    // then fails as Cancelled.
+    // Asked at least every tenth of a second while a file is on its way (from the thread that
+    // sends it); true ends the transfer, which then fails as Cancelled.
     void SetAbortCheck(std::function<bool()> abort);
     // Ends the SSH session. Never fails.
     void CloseConnection() noexcept;

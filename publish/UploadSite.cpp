@@ -121,7 +121,7 @@ SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, con
     if (target.scheme != UploadScheme::Sftp)
         return SiteConnection(link.ConnectFtp(
             FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps}, user, password));
-    SftpLogin login{target.host, target.port, user, password, {}};
+    SftpLogin login{target.host, target.port, user, password, {}, [&view] { return view.cancelled(); }};
     login.trust.trustedFingerprint = steps.trustedHostKey;
     if (view.canAsk()) {
         login.trust.ask = [&view](const std::string& question) {

@@ -25,13 +25,14 @@ ScopedVariable::~ScopedVariable()
         ::unsetenv(name_.c_str());
 }
 
-SshKeyPair makeSshKey(const std::filesystem::path& folder, std::string_view name)
+SshKeyPair makeSshKey(const std::filesystem::path& folder, std::string_view name, std::string_view type,
+                      std::string_view passphrase)
 {
     SshKeyPair key;
     key.privateKey = folder / name;
     key.publicKey = folder / (std::string(name) + ".pub");
-    const RunResult made = runProgram({"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", std::string(name),
-                                       "-f", key.privateKey.string()},
+    const RunResult made = runProgram({"/usr/bin/ssh-keygen", "-q", "-t", std::string(type), "-N",
+                                       std::string(passphrase), "-C", std::string(name), "-f", key.privateKey.string()},
                                       folder);
     const RunResult listed = runProgram({"/usr/bin/ssh-keygen", "-l", "-f", key.publicKey.string()}, folder);
     // "256 SHA256:... comment (ED25519)"
@@ -56,8 +57,11 @@ SftpTestServer::SftpTestServer(std::string user, std::string password, const Sft
                                      (dir_.path() / "server.log").string()};
     if (options.authorizedKeys)
         argv.insert(argv.end(), {"--authorized-keys", options.authorizedKeys->string()});
+    if (!options.posixRename)
+        argv.emplace_back("--no-posix-rename");
     for (const auto& [flag, names] : {std::pair{"--refuse", &options.refuse}, std::pair{"--drop", &options.drop},
-                                      std::pair{"--full", &options.full}}) {
+                                      std::pair{"--full", &options.full}, std::pair{"--stall", &options.stall},
+                                      std::pair{"--cut-after-rename", &options.cutAfterRename}}) {
         for (const std::string& name : *names)
             argv.insert(argv.end(), {flag, name});
     }

@@ -27,19 +27,24 @@ private:
     std::optional<std::string> saved_;
 };
 
-// An ed25519 key pair made by ssh-keygen without a passphrase.
+// A key pair made by ssh-keygen.
 struct SshKeyPair {
     std::filesystem::path privateKey;
     std::filesystem::path publicKey; // privateKey + ".pub"
     std::string fingerprint;         // "SHA256:..." as ssh-keygen -l prints it
 };
-// Makes `folder`/`name` and its .pub; throws std::runtime_error when ssh-keygen fails.
-SshKeyPair makeSshKey(const std::filesystem::path& folder, std::string_view name);
+// Makes `folder`/`name` and its .pub, of `type` ("ed25519", "rsa", "ecdsa") and protected by
+// `passphrase` (none when empty); throws std::runtime_error when ssh-keygen fails.
+SshKeyPair makeSshKey(const std::filesystem::path& folder, std::string_view name, std::string_view type = "ed25519",
+                      std::string_view passphrase = {});
 
 struct SftpServerOptions {
     std::vector<std::string> refuse = {};                     // files of these names cannot be opened for writing
     std::vector<std::string> drop = {};                       // the connection is cut after their first bytes
     std::vector<std::string> full = {};                       // writes fail after their first bytes (disk full)
+    std::vector<std::string> stall = {};                      // no answer after their first bytes
+    std::vector<std::string> cutAfterRename = {};             // the connection cut once they are renamed
+    bool posixRename = true;                                  // posix-rename@openssh.com offered
     std::optional<std::filesystem::path> authorizedKeys = {}; // public keys that may log in
     std::optional<SshKeyPair> hostKey = {};                   // a new one when unset
 };

@@ -3,6 +3,7 @@ folder, on 127.0.0.1.
 
 usage: sftp_server.py ROOT USER PASSWORD HOST_KEY LOG [--authorized-keys FILE]
                       [--refuse NAME]... [--drop NAME]... [--full NAME]...
+                      [--no-posix-rename] [--cut-after-rename NAME]... [--stall NAME]...
 
 HOST_KEY is the server's private host key (OpenSSH format). The user logs in with PASSWORD, or
 with a key listed in --authorized-keys. Paths are seen from ROOT, which is also the login
@@ -13,6 +14,13 @@ sftp-server does; the posix-rename extension replaces it.
 denied"; --drop NAME takes the first bytes of such a file and then cuts the connection, as a
 server that goes away in the middle of a transfer; --full NAME answers the writes of such a file
 with a failure after the first bytes, as a full disk does.
+
+--no-posix-rename leaves posix-rename@openssh.com out of the extensions offered, as servers
+other than OpenSSH's do. --cut-after-rename NAME cuts the connection right after a rename of a
+file called NAME has been done (the live file moved aside, before the new one comes in), once
+per NAME, so that the next run can repair.
+--stall NAME stops answering once the first bytes of a file called NAME arrived, once per
+NAME.
 
 Prints "PORT <n>" on stdout once it listens. Appends one line per request to LOG ("OPEN
 /www/x", "RENAME /a /b", "REMOVE /a", "AUTH password bob", "AUTH publickey bob"). It ends when
@@ -41,8 +49,17 @@ parser.add_argument("--authorized-keys")
 parser.add_argument("--refuse", action="append", default=[])
 parser.add_argument("--drop", action="append", default=[])
 parser.add_argument("--full", action="append", default=[])
+parser.add_argument("--no-posix-rename", action="store_true")
+parser.add_argument("--cut-after-rename", action="append", default=[])
+parser.add_argument("--stall", action="append", default=[])
 args = parser.parse_args()
+if args.no_posix_rename:
+    asyncssh.sftp.SFTPServerHandler._extensions = [
+        ext for ext in asyncssh.sftp.SFTPServerHandler._extensions if ext[0] != b"posix-rename@openssh.com"]
 log_lock = threading.Lock()
+# Each --cut-after-rename and --stall happens once, so that the next run gets through.
+cut_done = set()
+stall_done = set()
 
 
 def log(line):
@@ -96,6 +113,10 @@ class FileWrapper:
             log("DROP " + self.name)
             self.conn.abort()
             raise asyncssh.SFTPConnectionLost("cut")
+        if self.written > 0 and self.name in args.stall and self.name not in stall_done:
+            stall_done.add(self.name)
+            log("STALL " + self.name)
+            return asyncio.sleep(3600)
         if self.written > 0 and self.name in args.full:
             log("FULL " + self.name)
             raise asyncssh.SFTPFailure("No space left on device")
@@ -137,7 +158,13 @@ class SFTPServer(asyncssh.SFTPServer):
 
     def rename(self, oldpath, newpath):
         log("RENAME %s %s" % (text(oldpath), text(newpath)))
-        return super().rename(oldpath, newpath)
+        result = super().rename(oldpath, newpath)
+        name = os.path.basename(text(oldpath))
+        if name in args.cut_after_rename and name not in cut_done:
+            cut_done.add(name)
+            log("CUT " + name)
+            self.conn.abort()
+        return result
 
     def posix_rename(self, oldpath, newpath):
         log("POSIX-RENAME %s %s" % (text(oldpath), text(newpath)))

@@ -61,6 +61,10 @@ constexpr std::string_view kServerHint = "sftp://, ftps:// or ftp.host";
 constexpr std::string_view kServerTip =
     "sftp://host for SFTP, ftps://host for FTP over TLS (explicit), ftp://host or a bare host name for plain "
     "FTP; add :port for another port.";
+// SFTP logs in with the password, or with the user's SSH keys; a key file's passphrase goes here.
+constexpr std::string_view kPasswordTip =
+    "For sftp://: empty to log in with your SSH keys (the ssh-agent, ~/.ssh/id_ed25519 or id_rsa), or the "
+    "passphrase of your key file.";
 
 } // namespace
 
@@ -79,6 +83,8 @@ CUploadDlg::CUploadDlg(QWidget* parent) : QDialog(parent), folder_(OutputDir::st
     // Which address to type, shown in the empty box itself: the dialog has no room for a note.
     server->setPlaceholderText(QString::fromLatin1(kServerHint.data(), static_cast<qsizetype>(kServerHint.size())));
     server->setToolTip(QString::fromLatin1(kServerTip.data(), static_cast<qsizetype>(kServerTip.size())));
+    platform::control<QLineEdit>(*this, uploadId::password)
+        ->setToolTip(QString::fromLatin1(kPasswordTip.data(), static_cast<qsizetype>(kPasswordTip.size())));
     server->setFocus();
 }
 

@@ -61,11 +61,14 @@ TEST(HostKeyFile, FingerprintAndRememberedLineAreOpenSsh)
     const fs::path file = dir.path() / "data" / "velmora" / "known_hosts";
     rememberHostKey(file, "sftp.example.test", 22, blob);
     rememberHostKey(file, "sftp.example.test", 2222, blob);
+    // An IPv6 address, as typed in brackets or bare: bracketed once, as OpenSSH files it.
+    rememberHostKey(file, "[::1]", 2222, blob);
+    rememberHostKey(file, "::1", 2200, blob);
     EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // ssh-keygen finds both, each under its own name, with the same key.
-    for (const char* name : {"sftp.example.test", "[sftp.example.test]:2222"}) {
+    for (const char* name : {"sftp.example.test", "[sftp.example.test]:2222", "[::1]:2222", "[::1]:2200"}) {
         const testkit::RunResult found =
             testkit::runProgram({"/usr/bin/ssh-keygen", "-l", "-F", name, "-f", file.string()}, dir.path());
         EXPECT_EQ(found.exitCode, 0) << name << found.err;

@@ -1,9 +1,14 @@
 // The Upload button's run with "sftp://" in the server box, against the local SFTP server.
 #include "publish/UploadSite.h"
-#include "testsupport/SftpTestServer.h"
+#include "testsupport/SftpTestFixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace velmora {
 namespace {
@@ -11,39 +16,15 @@ namespace {
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::IsEmpty;
-using testkit::ScopedVariable;
+using testing::Not;
+using testkit::SftpServerOptions;
 using testkit::SftpTestServer;
 
 constexpr const char* kHost = "sftp.example.test";
 constexpr const char* kUser = "bob";
 constexpr const char* kPassword = "pa ss:@/\"";
 
-// A home and data folder of the test's own, so no key or known host of the machine's user
-// takes part.
-class SftpTest : public testing::Test {
-protected:
-    testkit::TempDir home;
-    ScopedVariable homeVariable{"HOME", home.path().string()};
-    ScopedVariable dataVariable{"XDG_DATA_HOME", (home.path() / "data").string()};
-    ScopedVariable agentVariable{"SSH_AUTH_SOCK", std::nullopt};
-    testkit::TempDir local;
-
-    // The temporary and set-aside files left in a folder.
-    static std::vector<std::string> leftovers(const fs::path& folder)
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path().filename().string().find(".velmora-") != std::string::npos)
-                names.push_back(entry.path().filename().string());
-        }
-        return names;
-    }
-    static std::size_t countStartingWith(const std::vector<std::string>& log, std::string_view prefix)
-    {
-        return std::count_if(log.begin(), log.end(),
-                             [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
-    }
-};
+using SftpTest = testkit::SftpTestFixture;
 
 // The Upload button's run with "sftp://" in the server box.
 TEST_F(SftpTest, UploadSiteOverSftpAsksAboutAnUnknownKeyOrStopsWithItsFingerprint)
@@ -118,6 +99,102 @@ TEST_F(SftpTest, UploadSiteHeadlessGoesOnWithTheTrustedFingerprint)
     EXPECT_TRUE(report.successful());
     EXPECT_EQ(testkit::readFile(server.root() / "www" / "index.html"), "index.html");
     EXPECT_EQ(countStartingWith(server.log(), "AUTH "), 1u);
+}
+
+// A server without posix-rename whose connection is cut between the two renames of index.html:
+// that run is not a success and says so; the next one repairs and sends every file, and leaves
+// nothing behind.
+TEST_F(SftpTest, AfterACutBetweenTheRenamesTheNextRunLeavesEveryLiveFileNew)
+{
+    SftpServerOptions options;
+    options.posixRename = false;
+    options.cutAfterRename = {"index.html"};
+    SftpTestServer server(kUser, kPassword, options);
+    const fs::path www = server.root() / "www";
+    fs::create_directories(www / "shop");
+    for (const UploadEntry& entry : uploadList) {
+        testkit::writeFile(local.path() / entry.local, "new " + std::string(entry.local));
+        testkit::writeFile(www / std::string(entry.remoteSuffix).substr(1), "old");
+    }
+    UploadSteps steps;
+    steps.folder = local.path();
+    steps.network.addConnectTo(server.connectTo(kHost));
+    steps.trustedHostKey = server.hostKey().fingerprint;
+    const UploadForm form{"sftp://sftp.example.test", kUser, kPassword, "/www", true};
+    std::vector<Notice> notices;
+    PublishView view;
+    view.showNotice = [&](const Notice& notice) { notices.push_back(notice); };
+
+    ProgressBar bar;
+    const UploadReport cut = uploadSite(form, bar, view, steps);
+    EXPECT_FALSE(cut.successful());
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_THAT(notices[0].text, HasSubstr("index.html (to /www/index.html): the connection to the server was lost"));
+    EXPECT_FALSE(fs::exists(www / "index.html"));
+    EXPECT_THAT(leftovers(www), Not(IsEmpty()));
+
+    const UploadReport next = uploadSite(form, bar, view, steps);
+    EXPECT_TRUE(next.successful());
+    EXPECT_EQ(notices.back().text, "Upload Successful");
+    for (const UploadEntry& entry : uploadList)
+        EXPECT_EQ(testkit::readFile(www / std::string(entry.remoteSuffix).substr(1)),
+                  "new " + std::string(entry.local));
+    EXPECT_THAT(leftovers(www), IsEmpty());
+    EXPECT_THAT(leftovers(www / "shop"), IsEmpty());
+}
+
+// A set-aside file the run cannot remove: the run names it and is not a success.
+TEST_F(SftpTest, ALeftoverThatCannotBeRepairedIsNotASuccess)
+{
+    SftpTestServer server(kUser, kPassword);
+    const fs::path www = server.root() / "www";
+    fs::create_directories(www / "about.html.velmora-old" / "inside");
+    testkit::writeFile(www / "about.html", "old");
+    for (const UploadEntry& entry : uploadList)
+        testkit::writeFile(local.path() / entry.local, "new");
+    UploadSteps steps;
+    steps.folder = local.path();
+    steps.network.addConnectTo(server.connectTo(kHost));
+    steps.trustedHostKey = server.hostKey().fingerprint;
+    ProgressBar bar;
+    const UploadReport report =
+        uploadSite({"sftp://sftp.example.test", kUser, kPassword, "/www", false}, bar, {}, steps);
+    EXPECT_FALSE(report.successful());
+    EXPECT_THAT(report.notice().text,
+                HasSubstr("about.html (to /www/about.html): an earlier upload that was cut off left "
+                          "/www/about.html.velmora-old, which could not be removed"));
+    EXPECT_EQ(testkit::readFile(www / "about.html"), "old");
+    EXPECT_EQ(testkit::readFile(www / "index.html"), "new");
+}
+
+// The dialog's Cancel reaches a login that gets no answer: a server that takes the connection
+// and never says a word.
+TEST_F(SftpTest, CancelEndsTheWaitForASilentServerWithinASecond)
+{
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 4), 0);
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    for (const UploadEntry& entry : uploadList)
+        testkit::writeFile(local.path() / entry.local, "new");
+    UploadSteps steps;
+    steps.folder = local.path();
+    steps.network.addConnectTo(std::string(kHost) + ":22:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    PublishView view;
+    view.cancelRequested = [start] { return Clock::now() - start > std::chrono::milliseconds(300); };
+    ProgressBar bar;
+    const UploadReport report =
+        uploadSite({"sftp://sftp.example.test", kUser, kPassword, "/www", false}, bar, view, steps);
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(report.contacted);
+    EXPECT_THAT(report.whyNotContacted, HasSubstr("cancelled"));
+    ::close(silent);
 }
 
 } // namespace

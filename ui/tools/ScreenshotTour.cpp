@@ -207,7 +207,7 @@ int main(int argc, char** argv)
                                      platform::MessageButtons::YesNo) == platform::MessageAnswer::Yes;
     };
     (void)judgeHostKey(HostKeyMatch::Unknown, "sftp.harborlanesoap.com", 22,
-                       sha256Fingerprint("ssh-ed25519 harbor lane soap"), trust);
+                       sha256Fingerprint("ssh-ed25519 harbor lane soap"), trust, "ED25519");
     shootNextModal("dialog-web-host-advice", [](QDialog& box) { box.accept(); });
     click(ui::id::webHostAdvice);
     shootNextModal("dialog-congratulations");
