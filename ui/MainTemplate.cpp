@@ -257,7 +257,7 @@ constexpr TextBox box(int id, std::string_view field) { return {id, textFieldNam
 std::vector<ControlSpec> allControls()
 {
     std::vector<ControlSpec> controls(std::begin(kFrame), std::end(kFrame));
-    for (int page = 0; page < kPageCount; ++page) {
+    for (std::size_t page = 0; page < kWizardPages.size(); ++page) {
         for (ControlSpec control : kWizardPages[page].controls) {
             if (page != 0)
                 control.style |= platform::Hidden;

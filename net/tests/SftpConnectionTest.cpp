@@ -24,7 +24,8 @@ constexpr const char* kPassword = "pa ss:@/\"";
 
 std::size_t countStartingWith(const std::vector<std::string>& log, std::string_view prefix)
 {
-    return std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    return static_cast<std::size_t>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 // Everything a test needs around one server: a HOME and data folder of its own (so no key of

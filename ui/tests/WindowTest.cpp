@@ -59,7 +59,7 @@ private slots:
         QTabBar* tabs = tabsOf(wizard);
         QCOMPARE(tabs->count(), ui::kPageCount);
         for (int page = 0; page < ui::kPageCount; ++page)
-            QCOMPARE(tabs->tabText(page).toStdString(), std::string(ui::kWizardPages[page].caption));
+            QCOMPARE(tabs->tabText(page).toStdString(), std::string(ui::wizardPage(page).caption));
         QCOMPARE(tabs->currentIndex(), 0);
         expectPage(wizard, 0, true);
         for (int id : {ui::id::create, ui::id::exit, ui::id::preview, ui::id::promote, ui::id::upload,
@@ -143,7 +143,7 @@ private slots:
         Wizard wizard;
         for (int page : {3, 1, 2, 4, 5, 6, 7, 8, 9, 0}) {
             wizard.clickTab(page);
-            QWidget* first = wizard.control(ui::kWizardPages[page].firstFocus);
+            QWidget* first = wizard.control(ui::wizardPage(page).firstFocus);
             QVERIFY2(first->hasFocus(), qPrintable(QString("page %1").arg(page)));
         }
     }

@@ -174,9 +174,10 @@ int main(int argc, char** argv)
     pickStyle(dialog, ui::id::buttonList, example.buttonSet.buttonChoice);
     for (int page = 0; page < ui::kPageCount; ++page) {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-        const std::string_view caption = ui::kWizardPages[page].caption;
-        save(dialog,
-             QString("page-%1-%2").arg(page).arg(QString::fromLatin1(caption.data(), caption.size()).toLower()));
+        const std::string_view caption = ui::wizardPage(page).caption;
+        save(dialog, QString("page-%1-%2")
+                         .arg(page)
+                         .arg(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())).toLower()));
     }
     const auto showPage = [&](int page) { QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center()); };
     const auto click = [&](int id) { QTest::mouseClick(platform::control<QWidget>(dialog, id), Qt::LeftButton); };
