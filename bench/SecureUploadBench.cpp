@@ -5,121 +5,69 @@
 
 #ifdef VELMORA_BENCH_NET
 
-#include "bench/ExampleSite.h"
-#include "net/InternetLink.h"
-#include "publish/UploadSite.h"
-#include "testsupport/NetTestKit.h"
+#include "bench/UploadBench.h"
 #include "testsupport/SftpTestServer.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-using velmora::testkit::SftpTestServer;
+using velmora::bench::kPassword;
+using velmora::bench::kUser;
 
 constexpr const char* kSftpHost = "sftp.example.test";
-constexpr const char* kUser = "bob";
-constexpr const char* kPassword = "s3cret";
+constexpr const char* kFtpsHost = "ftps.example.test";
 
-// The example site as CREATE writes it, an SFTP server with a "www" folder (and its "shop") and
-// a known hosts file of the benchmark's own; made once.
+// The example site, an SFTP server to send it to and a known hosts file of the benchmark's own.
 struct SftpBench {
     velmora::testkit::TempDir site;
     velmora::testkit::TempDir data;
     velmora::testkit::ScopedVariable dataHome{"XDG_DATA_HOME", data.path().string()};
-    SftpTestServer server{kUser, kPassword};
+    velmora::testkit::SftpTestServer server{kUser, kPassword};
 
-    SftpBench()
-    {
-        velmora::bench::writeExampleSite(site.path());
-        fs::create_directories(server.root() / "www" / "shop");
-    }
-    static SftpBench& get()
-    {
-        static SftpBench bench;
-        return bench;
-    }
+    SftpBench() { velmora::bench::prepareUpload(site.path(), server.root()); }
 };
 
 // The Upload button's whole run over SFTP: one login, 15 files each through a temporary name,
 // size check and rename over the live file (which is there from the second run on), one logout.
 void BM_UploadExampleSiteSftp(benchmark::State& state)
 {
-    SftpBench& bench = SftpBench::get();
-    const velmora::UploadForm form{std::string("sftp://") + kSftpHost, kUser, kPassword, "/www", true};
+    SftpBench& bench = velmora::bench::once<SftpBench>();
     velmora::UploadSteps steps;
     steps.folder = bench.site.path();
     steps.network.addConnectTo(bench.server.connectTo(kSftpHost));
     steps.trustedHostKey = bench.server.hostKey().fingerprint;
-    for (auto _ : state) {
-        velmora::ProgressBar bar;
-        const velmora::UploadReport report = velmora::uploadSite(form, bar, velmora::PublishView{}, steps);
-        if (!report.successful()) {
-            state.SkipWithError(("the SFTP upload failed: " + report.notice().text).c_str());
-            break;
-        }
-    }
-    velmora::bench::countUploadBytes(state, bench.site.path());
+    velmora::bench::runUploads(state, {std::string("sftp://") + kSftpHost, kUser, kPassword, "/www", true}, steps,
+                               "SFTP");
 }
-BENCHMARK(BM_UploadExampleSiteSftp)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadExampleSiteSftp)->Apply(velmora::bench::fiveRuns);
 
-// The whole folder by `lftp -e "mirror -R"` over SFTP (lftp runs OpenSSH's ssh), into a fresh
-// remote folder each time so that every file is sent.
+// The whole folder by `lftp -e "mirror -R"` over SFTP (lftp runs OpenSSH's ssh).
 void BM_UploadLftpMirrorSftp(benchmark::State& state)
 {
-    if (!fs::exists("/usr/bin/lftp") || !fs::exists("/usr/bin/ssh")) {
-        state.SkipWithError("lftp or ssh (openssh-client) is not installed");
+    if (!std::filesystem::exists("/usr/bin/ssh")) {
+        state.SkipWithError("ssh (openssh-client) is not installed");
         return;
     }
-    SftpBench& bench = SftpBench::get();
-    const fs::path mirror = bench.server.root() / "mirror";
+    SftpBench& bench = velmora::bench::once<SftpBench>();
     const std::string script =
         "set sftp:connect-program 'ssh -a -x -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null'; "
         "set net:max-retries 1; mirror -R --no-perms " +
         bench.site.path().string() + " /mirror; quit";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(mirror);
-        state.ResumeTiming();
-        const auto run =
-            velmora::testkit::runProgram({"/usr/bin/lftp", "-u", std::string(kUser) + "," + kPassword, "-p",
-                                          std::to_string(bench.server.port()), "-e", script, "sftp://127.0.0.1"},
-                                         bench.site.path());
-        if (run.exitCode != 0)
-            state.SkipWithError(("lftp failed: " + run.err).c_str());
-    }
-    velmora::bench::countUploadBytes(state, bench.site.path());
+    velmora::bench::runLftpMirrors(state, bench.site.path(), bench.server.root() / "mirror",
+                                   {"-u", std::string(kUser) + "," + kPassword, "-p",
+                                    std::to_string(bench.server.port()), "-e", script, "sftp://127.0.0.1"});
 }
-BENCHMARK(BM_UploadLftpMirrorSftp)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadLftpMirrorSftp)->Apply(velmora::bench::fiveRuns);
 
 // The example site and an FTPS server that anonymous logins reach over TLS only, its CA trusted
-// through VELMORA_CA_FILE; made once.
+// through VELMORA_CA_FILE.
 struct FtpsBench {
     velmora::testkit::TempDir site;
     velmora::testkit::FtpsTestServer server;
     velmora::testkit::ScopedVariable caFile{"VELMORA_CA_FILE", server.caFile().string()};
 
-    FtpsBench()
-    {
-        velmora::bench::writeExampleSite(site.path());
-        fs::create_directories(server.root() / "www" / "shop");
-    }
-    static FtpsBench& get()
-    {
-        static FtpsBench bench;
-        return bench;
-    }
+    FtpsBench() { velmora::bench::prepareUpload(site.path(), server.root()); }
 };
 
 // The Upload button's whole run over FTPS: one TLS login, 15 files each through a temporary
@@ -127,66 +75,31 @@ struct FtpsBench {
 // from the login folder.
 void BM_UploadExampleSiteFtps(benchmark::State& state)
 {
-    FtpsBench& bench = FtpsBench::get();
-    const velmora::UploadForm form{"ftps://ftps.example.test:" + std::to_string(bench.server.port()), "", "", "www",
-                                   true};
+    FtpsBench& bench = velmora::bench::once<FtpsBench>();
     velmora::UploadSteps steps;
     steps.folder = bench.site.path();
-    steps.network.addConnectTo(bench.server.connectTo("ftps.example.test"));
-    for (auto _ : state) {
-        velmora::ProgressBar bar;
-        const velmora::UploadReport report = velmora::uploadSite(form, bar, velmora::PublishView{}, steps);
-        if (!report.successful()) {
-            state.SkipWithError(("the FTPS upload failed: " + report.notice().text).c_str());
-            break;
-        }
-    }
-    velmora::bench::countUploadBytes(state, bench.site.path());
+    steps.network.addConnectTo(bench.server.connectTo(kFtpsHost));
+    velmora::bench::runUploads(
+        state, {"ftps://" + std::string(kFtpsHost) + ":" + std::to_string(bench.server.port()), "", "", "www", true},
+        steps, "FTPS");
 }
-BENCHMARK(BM_UploadExampleSiteFtps)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadExampleSiteFtps)->Apply(velmora::bench::fiveRuns);
 
 // The same folder by `lftp mirror -R` over explicit FTPS (AUTH TLS, protected data, the same
-// CA; the certificate names ftps.example.test, lftp connects to 127.0.0.1), into a fresh folder
-// each time.
+// CA; the certificate names ftps.example.test, lftp connects to 127.0.0.1). Anonymous logins
+// on the test's vsftpd may write files but not make folders.
 void BM_UploadLftpMirrorFtps(benchmark::State& state)
 {
-    if (!fs::exists("/usr/bin/lftp")) {
-        state.SkipWithError("lftp is not installed");
-        return;
-    }
-    FtpsBench& bench = FtpsBench::get();
-    const fs::path mirror = bench.server.root() / "mirror";
+    FtpsBench& bench = velmora::bench::once<FtpsBench>();
     const std::string script = "set ftp:ssl-force true; set ftp:ssl-protect-data true; set ssl:ca-file " +
                                bench.server.caFile().string() +
                                "; set ssl:check-hostname no; set net:max-retries 1; mirror -R --no-perms " +
                                bench.site.path().string() + " mirror; quit";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(mirror);
-        // Anonymous logins on the test's vsftpd may write files but not make folders.
-        fs::create_directories(mirror);
-        state.ResumeTiming();
-        const auto run = velmora::testkit::runProgram(
-            {"/usr/bin/lftp", "-u", "anonymous,", "-p", std::to_string(bench.server.port()), "-e", script, "127.0.0.1"},
-            bench.site.path());
-        if (run.exitCode != 0) {
-            state.SkipWithError(("lftp failed: " + run.err).c_str());
-            break;
-        }
-    }
-    velmora::bench::countUploadBytes(state, bench.site.path());
+    velmora::bench::runLftpMirrors(
+        state, bench.site.path(), bench.server.root() / "mirror",
+        {"-u", "anonymous,", "-p", std::to_string(bench.server.port()), "-e", script, "127.0.0.1"}, true);
 }
-BENCHMARK(BM_UploadLftpMirrorFtps)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadLftpMirrorFtps)->Apply(velmora::bench::fiveRuns);
 
 } // namespace
 

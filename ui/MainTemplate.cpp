@@ -27,13 +27,13 @@ constexpr ControlSpec kFrame[] = {
 };
 
 constexpr ControlSpec kWelcome[] = {
-    {id::welcomePicture, Picture, {25, 24, 323, 184}, "", 0, ":/pictures/137"},
-    {id::beginPicture, Picture, {200, 212, 111, 13}, "", 0, ":/pictures/140"},
+    {id::welcomePicture, Picture, {25, 24, 323, 184}, "", 0, ":/pictures/welcome"},
+    {id::beginPicture, Picture, {200, 212, 111, 13}, "", 0, ":/pictures/click-next"},
     {id::next, PushButton, {312, 211, 39, 15}, "Next  >>"},
 };
 
 constexpr ControlSpec kAnatomy[] = {
-    {id::anatomyPicture, Picture, {14, 27, 223, 196}, "", 0, ":/pictures/139"},
+    {id::anatomyPicture, Picture, {14, 27, 223, 196}, "", 0, ":/pictures/page-anatomy"},
     {id::anatomyText,
      Text,
      {250, 62, 94, 112},
@@ -101,7 +101,7 @@ constexpr ControlSpec kPictures[] = {
      "the exact size of the image to the right.  Please try to make your images 120x104 pixels.  "
      "Otherwise, they will shrink or stretch to this size.",
      platform::Centered},
-    {id::samplePicture, Picture, {180, 47, 156, 87}, "", 0, ":/pictures/133"},
+    {id::samplePicture, Picture, {180, 47, 156, 87}, "", 0, ":/pictures/sample-product"},
     {id::picturePath, Edit, {87, 172, 188, 14}, ""},
     {id::browse, PushButton, {116, 193, 134, 14}, "Browse"},
 };
@@ -341,8 +341,8 @@ int textBoxOf(const TextField& field)
 }
 
 const std::array<StyleListSpec, 2> kStyleLists = {{
-    {id::templateList, "Custom Templates", 100, ":/pictures/129", "ABC"},
-    {id::buttonList, "Custom Buttons", 90, ":/pictures/130", "ABCD"},
+    {id::templateList, "Custom Templates", 100, ":/pictures/designs", "ABC"},
+    {id::buttonList, "Custom Buttons", 90, ":/pictures/button-styles", "ABCD"},
 }};
 
 const platform::DialogTemplate& mainTemplate()

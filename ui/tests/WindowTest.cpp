@@ -7,10 +7,12 @@
 #include "platform/DialogUnits.h"
 #include "profile/ProfileFile.h"
 #include "ui/AboutDlg.h"
+#include "ui/Velmora.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -100,6 +102,26 @@ private slots:
         }
         for (const platform::ControlSpec& spec : ui::mainTemplate().controls)
             QVERIFY(wizard.dialog->rect().contains(wizard.control(spec.id)->geometry()));
+    }
+
+    // Every picture named by the window's pages, its style lists and the program icon is built
+    // in: a misspelt resource name would only leave an empty place.
+    void everyNamedPictureIsBuiltIn()
+    {
+        Wizard wizard;
+        int pictures = 0;
+        for (const platform::ControlSpec& spec : ui::mainTemplate().controls) {
+            if (spec.kind != platform::ControlKind::Picture)
+                continue;
+            ++pictures;
+            QVERIFY2(!wizard.control<QLabel>(spec.id)->pixmap().isNull(), spec.picture.data());
+        }
+        QCOMPARE(pictures, 4);
+        for (const ui::StyleListSpec& list : ui::kStyleLists) {
+            const QPixmap strip(QString::fromLatin1(list.strip.data(), static_cast<qsizetype>(list.strip.size())));
+            QVERIFY2(strip.width() >= list.columnWidth * static_cast<int>(list.items.size()), list.strip.data());
+        }
+        QCOMPARE(ui::programIcon().availableSizes().size(), 6);
     }
 
     void startsWhenTheOutputFolderExists()
@@ -199,15 +221,19 @@ private slots:
         QCOMPARE(wizard.dialog->contextMenuPolicy(), Qt::ActionsContextMenu);
 
         QString note;
+        int icons = 0;
         NextModal about([&](QDialog& dialog) {
-            for (const QLabel* label : dialog.findChildren<QLabel*>())
+            for (const QLabel* label : dialog.findChildren<QLabel*>()) {
                 note += label->text();
+                icons += label->pixmap().isNull() ? 0 : 1;
+            }
             QTest::mouseClick(platform::control<QPushButton>(dialog, ui::aboutId::ok), Qt::LeftButton);
         });
         QTest::keyClick(wizard.dialog.get(), Qt::Key_F1);
         QTRY_VERIFY(about.ran());
         QCOMPARE(about.title(), QString("About Velmora"));
         QVERIFY(note.contains("last-session.dat"));
+        QCOMPARE(icons, 1);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(wizard.dialog->isVisible());
     }
