@@ -1,8 +1,6 @@
 // CREATE of the example site, in process and as a whole velmora-build run.
 
-#include "base/FileUtil.h"
-#include "generator/CreateSite.h"
-#include "model/StateJson.h"
+#include "bench/ExampleSite.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,17 +9,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kSource = VELMORA_SOURCE_DIR;
-const fs::path kExample = kSource / "examples" / "harbor-lane" / "state.json";
-
-velmora::SiteProfile exampleProfile()
-{
-    velmora::SiteProfile profile;
-    velmora::applyStateJson(profile, velmora::readWholeFile(kExample).bytes);
-    profile.picturePath = (kExample.parent_path() / profile.picturePath).string();
-    return profile;
-}
+using velmora::bench::exampleProfile;
+using velmora::bench::kExampleState;
 
 fs::path benchFolder(const char* name, const fs::path& under = fs::temp_directory_path())
 {
@@ -78,8 +67,8 @@ BENCHMARK(BM_WritePagesInMemory)->Unit(benchmark::kMicrosecond);
 void BM_VelmoraBuildProcess(benchmark::State& state)
 {
     const fs::path out = benchFolder("velmora-bench-process");
-    const std::string command = "cd '" + kSource.string() + "' && '" VELMORA_BUILD_PROGRAM "' --state '" +
-                                kExample.string() + "' --out '" + out.string() + "'";
+    const std::string command = "cd '" VELMORA_SOURCE_DIR "' && '" VELMORA_BUILD_PROGRAM "' --state '" +
+                                kExampleState.string() + "' --out '" + out.string() + "'";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0)
             state.SkipWithError("velmora-build failed");

@@ -1,7 +1,7 @@
 #pragma once
 
-// What the upload benchmarks share: the example site as CREATE writes it, and the bytes an
-// upload of it sends.
+// What the benchmarks share: the example site's record and its pages as CREATE writes them, and
+// the bytes an upload of them sends.
 
 #include "base/FileUtil.h"
 #include "generator/CreateSite.h"
@@ -14,13 +14,21 @@
 
 namespace velmora::bench {
 
+inline const std::filesystem::path kExampleState =
+    std::filesystem::path(VELMORA_SOURCE_DIR) / "examples" / "harbor-lane" / "state.json";
+
+// The example's record, its picture path made absolute.
+inline SiteProfile exampleProfile()
+{
+    SiteProfile profile;
+    applyStateJson(profile, readWholeFile(kExampleState).bytes);
+    profile.picturePath = (kExampleState.parent_path() / profile.picturePath).string();
+    return profile;
+}
+
 inline void writeExampleSite(const std::filesystem::path& folder)
 {
-    const std::filesystem::path example =
-        std::filesystem::path(VELMORA_SOURCE_DIR) / "examples" / "harbor-lane" / "state.json";
-    SiteProfile profile;
-    applyStateJson(profile, readWholeFile(example).bytes);
-    profile.picturePath = (example.parent_path() / profile.picturePath).string();
+    const SiteProfile profile = exampleProfile();
     SiteFolders folders;
     folders.outputFolder = folder;
     PageStyle pageStyle;

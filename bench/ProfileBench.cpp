@@ -74,6 +74,12 @@ Files& files()
     return instance;
 }
 
+// Reports `bytes` handled per iteration.
+void countBytes(benchmark::State& state, std::uintmax_t bytes)
+{
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
+
 void BM_LoadProfile10MB(benchmark::State& state)
 {
     Files& f = files();
@@ -82,7 +88,7 @@ void BM_LoadProfile10MB(benchmark::State& state)
         velmora::loadProfile(profile, f.narrow);
         benchmark::DoNotOptimize(profile.siteUrl.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(f.narrow)));
+    countBytes(state, fs::file_size(f.narrow));
 }
 BENCHMARK(BM_LoadProfile10MB)->Unit(benchmark::kMillisecond);
 
@@ -94,7 +100,7 @@ void BM_LoadWideProfile10MB(benchmark::State& state)
         velmora::loadProfile(profile, f.wide);
         benchmark::DoNotOptimize(profile.siteUrl.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(f.wide)));
+    countBytes(state, fs::file_size(f.wide));
 }
 BENCHMARK(BM_LoadWideProfile10MB)->Unit(benchmark::kMillisecond);
 
@@ -106,7 +112,7 @@ void BM_DecodeProfile10MB(benchmark::State& state)
         velmora::decodeProfile(profile, f.bytes);
         benchmark::DoNotOptimize(profile.siteUrl.data());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+    countBytes(state, f.bytes.size());
 }
 BENCHMARK(BM_DecodeProfile10MB)->Unit(benchmark::kMillisecond);
 
@@ -117,7 +123,7 @@ void BM_SaveProfile10MB(benchmark::State& state)
     const fs::path path = f.folder / "saved.dat";
     for (auto _ : state)
         velmora::saveProfile(f.profile, path);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.bytes.size()));
+    countBytes(state, f.bytes.size());
 }
 BENCHMARK(BM_SaveProfile10MB)->Unit(benchmark::kMillisecond);
 

@@ -5,72 +5,46 @@
 
 #ifdef VELMORA_BENCH_NET
 
-#include "bench/ExampleSite.h"
+#include "bench/UploadBench.h"
 #include "publish/PromoteSite.h"
-#include "publish/UploadSite.h"
-#include "testsupport/NetTestKit.h"
 
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
 namespace fs = std::filesystem;
-using velmora::testkit::FtpTestServer;
+using velmora::bench::kPassword;
+using velmora::bench::kUser;
 
 constexpr const char* kFtpHost = "ftp.example.test";
-constexpr const char* kUser = "bob";
-constexpr const char* kPassword = "s3cret";
 
-// The example site as CREATE writes it, and an FTP server with a "www" folder (and its "shop")
-// to send it to; made once for every upload benchmark.
+// The example site and an FTP server to send it to.
 struct UploadBench {
     velmora::testkit::TempDir site;
-    FtpTestServer server{kUser, kPassword};
+    velmora::testkit::FtpTestServer server{kUser, kPassword};
 
-    UploadBench()
-    {
-        velmora::bench::writeExampleSite(site.path());
-        fs::create_directories(server.root() / "www" / "shop");
-    }
+    UploadBench() { velmora::bench::prepareUpload(site.path(), server.root()); }
     std::string url(std::string_view path) const
     {
         return "ftp://127.0.0.1:" + std::to_string(server.port()) + "/" + std::string(path);
-    }
-    static UploadBench& get()
-    {
-        static UploadBench bench;
-        return bench;
     }
 };
 
 // The Upload button's whole run: one login, 15 files in active mode, one logout.
 void BM_UploadExampleSite(benchmark::State& state)
 {
-    UploadBench& bench = UploadBench::get();
-    const velmora::UploadForm form{kFtpHost, kUser, kPassword, "/www", true};
+    UploadBench& bench = velmora::bench::once<UploadBench>();
     velmora::UploadSteps steps;
     steps.folder = bench.site.path();
     steps.network.addConnectTo(bench.server.connectTo(kFtpHost));
-    for (auto _ : state) {
-        velmora::ProgressBar bar;
-        if (!velmora::uploadSite(form, bar, velmora::PublishView{}, steps).successful())
-            state.SkipWithError("the upload failed");
-    }
-    velmora::bench::countUploadBytes(state, bench.site.path());
+    velmora::bench::runUploads(state, {kFtpHost, kUser, kPassword, "/www", true}, steps, "FTP");
 }
-BENCHMARK(BM_UploadExampleSite)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadExampleSite)->Apply(velmora::bench::fiveRuns);
 
 // The same 15 files, one `curl -T` (active mode) per file.
 void BM_UploadCurlPerFile(benchmark::State& state)
 {
-    UploadBench& bench = UploadBench::get();
+    UploadBench& bench = velmora::bench::once<UploadBench>();
     const std::string login = std::string(kUser) + ":" + kPassword;
     for (auto _ : state) {
         for (const velmora::UploadEntry& entry : velmora::uploadList) {
@@ -85,44 +59,20 @@ void BM_UploadCurlPerFile(benchmark::State& state)
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadCurlPerFile)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadCurlPerFile)->Apply(velmora::bench::fiveRuns);
 
 // The whole folder by `lftp -e "mirror -R"` (active mode), into a fresh remote folder each
 // time so that every file is sent.
 void BM_UploadLftpMirror(benchmark::State& state)
 {
-    if (!fs::exists("/usr/bin/lftp")) {
-        state.SkipWithError("lftp is not installed");
-        return;
-    }
-    UploadBench& bench = UploadBench::get();
-    const fs::path mirror = bench.server.root() / "mirror";
+    UploadBench& bench = velmora::bench::once<UploadBench>();
     const std::string script = "set ftp:passive-mode off; set net:max-retries 1; mirror -R --no-perms " +
                                bench.site.path().string() + " /mirror; quit";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(mirror);
-        state.ResumeTiming();
-        const auto run =
-            velmora::testkit::runProgram({"/usr/bin/lftp", "-u", std::string(kUser) + "," + kPassword, "-p",
-                                          std::to_string(bench.server.port()), "-e", script, "127.0.0.1"},
-                                         bench.site.path());
-        if (run.exitCode != 0)
-            state.SkipWithError(("lftp failed: " + run.err).c_str());
-    }
-    velmora::bench::countUploadBytes(state, bench.site.path());
+    velmora::bench::runLftpMirrors(state, bench.site.path(), bench.server.root() / "mirror",
+                                   {"-u", std::string(kUser) + "," + kPassword, "-p",
+                                    std::to_string(bench.server.port()), "-e", script, "127.0.0.1"});
 }
-BENCHMARK(BM_UploadLftpMirror)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadLftpMirror)->Apply(velmora::bench::fiveRuns);
 
 // One submission, 17 posts, against a web server that answers every post at once.
 void BM_PromotionRun(benchmark::State& state)

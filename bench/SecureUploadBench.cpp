@@ -5,35 +5,23 @@
 
 #ifdef VELMORA_BENCH_NET
 
-#include "bench/ExampleSite.h"
-#include "net/InternetLink.h"
-#include "publish/UploadSite.h"
-#include "testsupport/NetTestKit.h"
-#include "testsupport/SftpTestServer.h"
+#include "bench/UploadBench.h"
+#include "testsupport/SftpTestServer.h" // ScopedVariable
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-namespace fs = std::filesystem;
+constexpr const char* kFtpsHost = "ftps.example.test";
 
 // The example site and an FTPS server that anonymous logins reach over TLS only, its CA trusted
-// through VELMORA_CA_FILE; made once.
+// through VELMORA_CA_FILE.
 struct FtpsBench {
     velmora::testkit::TempDir site;
     velmora::testkit::FtpsTestServer server;
     velmora::testkit::ScopedVariable caFile{"VELMORA_CA_FILE", server.caFile().string()};
 
-    FtpsBench()
-    {
-        velmora::bench::writeExampleSite(site.path());
-        fs::create_directories(server.root() / "www" / "shop");
-    }
-    static FtpsBench& get()
-    {
-        static FtpsBench bench;
-        return bench;
-    }
+    FtpsBench() { velmora::bench::prepareUpload(site.path(), server.root()); }
 };
 
 // The Upload button's whole run over FTPS: one TLS login, 15 files each through a temporary
@@ -41,66 +29,31 @@ struct FtpsBench {
 // from the login folder.
 void BM_UploadExampleSiteFtps(benchmark::State& state)
 {
-    FtpsBench& bench = FtpsBench::get();
-    const velmora::UploadForm form{"ftps://ftps.example.test:" + std::to_string(bench.server.port()), "", "", "www",
-                                   true};
+    FtpsBench& bench = velmora::bench::once<FtpsBench>();
     velmora::UploadSteps steps;
     steps.folder = bench.site.path();
-    steps.network.addConnectTo(bench.server.connectTo("ftps.example.test"));
-    for (auto _ : state) {
-        velmora::ProgressBar bar;
-        const velmora::UploadReport report = velmora::uploadSite(form, bar, velmora::PublishView{}, steps);
-        if (!report.successful()) {
-            state.SkipWithError(("the FTPS upload failed: " + report.notice().text).c_str());
-            break;
-        }
-    }
-    velmora::bench::countUploadBytes(state, bench.site.path());
+    steps.network.addConnectTo(bench.server.connectTo(kFtpsHost));
+    velmora::bench::runUploads(
+        state, {"ftps://" + std::string(kFtpsHost) + ":" + std::to_string(bench.server.port()), "", "", "www", true},
+        steps, "FTPS");
 }
-BENCHMARK(BM_UploadExampleSiteFtps)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadExampleSiteFtps)->Apply(velmora::bench::fiveRuns);
 
 // The same folder by `lftp mirror -R` over explicit FTPS (AUTH TLS, protected data, the same
-// CA; the certificate names ftps.example.test, lftp connects to 127.0.0.1), into a fresh folder
-// each time.
+// CA; the certificate names ftps.example.test, lftp connects to 127.0.0.1). Anonymous logins
+// on the test's vsftpd may write files but not make folders.
 void BM_UploadLftpMirrorFtps(benchmark::State& state)
 {
-    if (!fs::exists("/usr/bin/lftp")) {
-        state.SkipWithError("lftp is not installed");
-        return;
-    }
-    FtpsBench& bench = FtpsBench::get();
-    const fs::path mirror = bench.server.root() / "mirror";
+    FtpsBench& bench = velmora::bench::once<FtpsBench>();
     const std::string script = "set ftp:ssl-force true; set ftp:ssl-protect-data true; set ssl:ca-file " +
                                bench.server.caFile().string() +
                                "; set ssl:check-hostname no; set net:max-retries 1; mirror -R --no-perms " +
                                bench.site.path().string() + " mirror; quit";
-    for (auto _ : state) {
-        state.PauseTiming();
-        fs::remove_all(mirror);
-        // Anonymous logins on the test's vsftpd may write files but not make folders.
-        fs::create_directories(mirror);
-        state.ResumeTiming();
-        const auto run = velmora::testkit::runProgram(
-            {"/usr/bin/lftp", "-u", "anonymous,", "-p", std::to_string(bench.server.port()), "-e", script, "127.0.0.1"},
-            bench.site.path());
-        if (run.exitCode != 0) {
-            state.SkipWithError(("lftp failed: " + run.err).c_str());
-            break;
-        }
-    }
-    velmora::bench::countUploadBytes(state, bench.site.path());
+    velmora::bench::runLftpMirrors(
+        state, bench.site.path(), bench.server.root() / "mirror",
+        {"-u", "anonymous,", "-p", std::to_string(bench.server.port()), "-e", script, "127.0.0.1"}, true);
 }
-BENCHMARK(BM_UploadLftpMirrorFtps)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UploadLftpMirrorFtps)->Apply(velmora::bench::fiveRuns);
 
 } // namespace
 

@@ -99,7 +99,7 @@ std::string keyType(std::string_view blob)
     if (blob.size() < 4)
         throw std::runtime_error("the server's key is too short to be one");
     std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         length = (length << 8) | static_cast<unsigned char>(blob[i]);
     if (length == 0 || length > 64 || blob.size() < 4 + length)
         throw std::runtime_error("the server's key does not name its type");

@@ -121,4 +121,11 @@ void fitTexts(QDialog& dialog, std::span<const ControlSpec> group, const QRect& 
     }
 }
 
+void buildFittedDialog(QDialog& dialog, const DialogTemplate& t)
+{
+    buildDialog(dialog, t);
+    fitControls(dialog, t);
+    fitTexts(dialog, t.controls, dialog.rect());
+}
+
 } // namespace velmora::platform

@@ -21,4 +21,8 @@ void fitControls(QDialog& dialog, const DialogTemplate& t);
 // grow downwards, within `area` and never into another control of the group below them.
 void fitTexts(QDialog& dialog, std::span<const ControlSpec> group, const QRect& area);
 
+// A dialog that is its template and nothing more (texts, pictures, buttons; About and
+// Congratulations): built, its controls fitted, and its texts grown within the dialog.
+void buildFittedDialog(QDialog& dialog, const DialogTemplate& t);
+
 } // namespace velmora::platform

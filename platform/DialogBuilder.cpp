@@ -241,10 +241,10 @@ bool setControlText(QWidget& dialog, int id, std::string_view text)
         edit->setText(value);
         edit->setCursorPosition(0); // a text longer than its box shows from its start
         return value.size() <= edit->maxLength();
-    } else if (auto* edit = qobject_cast<MultiLineEdit*>(&widget))
-        edit->setText(value);
-    else if (auto* edit = qobject_cast<QPlainTextEdit*>(&widget))
-        edit->setPlainText(value);
+    } else if (auto* multiLine = qobject_cast<MultiLineEdit*>(&widget))
+        multiLine->setText(value);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(&widget))
+        plain->setPlainText(value);
     else if (auto* label = qobject_cast<QLabel*>(&widget))
         label->setText(value);
     else if (auto* button = qobject_cast<QAbstractButton*>(&widget))

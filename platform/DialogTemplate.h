@@ -33,6 +33,9 @@ enum ControlStyle : unsigned {
     ReadOnly = 1u << 8,      // edit that shows text the user cannot change
 };
 
+// The id of a control that nothing looks up (a static text or picture).
+inline constexpr int kNoId = -1;
+
 // A rectangle in dialog units: x, y of the top-left corner, width, height.
 struct DluRect {
     int x, y, w, h;
@@ -44,7 +47,7 @@ struct ControlSpec {
     DluRect rect;
     std::string_view caption;      // Windows-1252; a ListView's column title
     unsigned style = 0;            // ControlStyle bits
-    std::string_view picture = {}; // resource of a Picture, e.g. ":/pictures/137"
+    std::string_view picture = {}; // resource of a Picture, e.g. ":/pictures/welcome"
 };
 
 struct DialogTemplate {

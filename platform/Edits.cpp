@@ -131,9 +131,9 @@ void MultiLineEdit::insertFromMimeData(const QMimeData* source)
 QMimeData* MultiLineEdit::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
-    auto* data = new QMimeData;
-    data->setText(textBetween(*document(), cursor.selectionStart(), cursor.selectionEnd()));
-    return data;
+    auto* mime = new QMimeData;
+    mime->setText(textBetween(*document(), cursor.selectionStart(), cursor.selectionEnd()));
+    return mime;
 }
 
 void MultiLineEdit::keyPressEvent(QKeyEvent* event)

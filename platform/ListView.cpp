@@ -88,10 +88,12 @@ void StyleList::updateIcons()
     const QColor mark = QApplication::palette(this).color(QPalette::Active, QPalette::Highlight);
     for (int row = 0; row < topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
-        if (row >= static_cast<int>(slices_.size()))
+        if (row >= static_cast<int>(slices_.size())) {
             item->setIcon(0, QIcon());
-        else
-            item->setIcon(0, QIcon(row == chosen_ ? framed(slices_[row], mark) : slices_[row]));
+            continue;
+        }
+        const QPixmap& slice = slices_[static_cast<std::size_t>(row)];
+        item->setIcon(0, QIcon(row == chosen_ ? framed(slice, mark) : slice));
     }
 }
 

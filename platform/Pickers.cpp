@@ -69,10 +69,11 @@ QComboBox* addColorChoice(QFontDialog& dialog, std::uint32_t startColor)
             break;
     auto* label = new QLabel(QFontDialog::tr("&Color:"));
     label->setBuddy(colors);
-    if (auto* layout = effects ? qobject_cast<QBoxLayout*>(effects->layout()) : nullptr) {
-        layout->addWidget(label);
-        layout->addWidget(colors);
-    } else if (auto* layout = qobject_cast<QBoxLayout*>(dialog.layout())) {
+    // Beside the effects (underline, strike-out) where the dialog has them, else at its end.
+    QBoxLayout* layout = effects ? qobject_cast<QBoxLayout*>(effects->layout()) : nullptr;
+    if (!layout)
+        layout = qobject_cast<QBoxLayout*>(dialog.layout());
+    if (layout) {
         layout->addWidget(label);
         layout->addWidget(colors);
     } else {

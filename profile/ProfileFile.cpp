@@ -235,6 +235,27 @@ std::string readNarrow(Source& source, std::uint64_t length)
     return text;
 }
 
+// Appends one UTF-16 code unit to a record text. A high surrogate waits in `pendingHigh` for its
+// low half; a surrogate without its other half becomes '?'.
+void appendUtf16Unit(std::string& text, char32_t& pendingHigh, char32_t unit)
+{
+    const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+    if (pendingHigh) {
+        const char32_t high = std::exchange(pendingHigh, 0);
+        if (low) {
+            cp1252::appendCharacter(text, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
+            return;
+        }
+        text += '?'; // a high surrogate without its low half
+    }
+    if (unit >= 0xD800 && unit <= 0xDBFF)
+        pendingHigh = unit;
+    else if (low)
+        text += '?';
+    else
+        cp1252::appendCharacter(text, unit);
+}
+
 // `units` UTF-16LE code units converted to a record text: a character the code page cannot hold
 // becomes its reference (model/Cp1252.h), a surrogate pair one reference of its code point, a
 // lone surrogate '?'.
@@ -249,24 +270,8 @@ std::string readWide(Source& source, std::uint64_t units)
     while (units > 0) {
         const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(units, sizeof raw / 2));
         source.read(reinterpret_cast<char*>(raw), chunk * 2);
-        for (std::size_t i = 0; i < chunk; ++i) {
-            const char32_t unit = static_cast<char32_t>(raw[2 * i] | (raw[2 * i + 1] << 8));
-            const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
-            if (pendingHigh) {
-                const char32_t high = std::exchange(pendingHigh, 0);
-                if (low) {
-                    cp1252::appendCharacter(text, 0x10000 + ((high - 0xD800) << 10) + (unit - 0xDC00));
-                    continue;
-                }
-                text += '?'; // a high surrogate without its low half
-            }
-            if (unit >= 0xD800 && unit <= 0xDBFF)
-                pendingHigh = unit;
-            else if (low)
-                text += '?';
-            else
-                cp1252::appendCharacter(text, unit);
-        }
+        for (std::size_t i = 0; i < chunk; ++i)
+            appendUtf16Unit(text, pendingHigh, static_cast<char32_t>(raw[2 * i] | (raw[2 * i + 1] << 8)));
         units -= chunk;
     }
     if (pendingHigh)

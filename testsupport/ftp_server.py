@@ -14,42 +14,26 @@ drops active-mode data connections.
 
 Prints "PORT <n>" on stdout once it listens. Appends "CMD <command line>" to LOG for every
 command it receives (passwords masked), before it answers it, so a client that has its answer
-finds the line logged. It ends when its stdin closes (the test is gone) or after two minutes,
-whichever comes first, so it never outlives a test run.
+finds the line logged. It ends with the test (see test_server.py).
 """
 
-import argparse
 import os
-import signal
-import sys
-import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import DTPHandler, FTPHandler
 from pyftpdlib.servers import FTPServer
 
-parser = argparse.ArgumentParser()
-parser.add_argument("root")
-parser.add_argument("user")
-parser.add_argument("password")
-parser.add_argument("log_path")
-parser.add_argument("--refuse", action="append", default=[])
-parser.add_argument("--drop", action="append", default=[])
+import test_server
+
+parser = test_server.arguments()
 parser.add_argument("--slow", action="append", default=[])
-parser.add_argument("--full", action="append", default=[])
 parser.add_argument("--refuse-reply", default="553 Not allowed here.")
 parser.add_argument("--stall", action="append", default=[])
 parser.add_argument("--no-active", action="store_true")
 parser.add_argument("--silent-active", action="store_true")
 args = parser.parse_args()
-root, user, password, log_path = args.root, args.user, args.password, args.log_path
-log_lock = threading.Lock()
-
-
-def log(line):
-    with log_lock, open(log_path, "a", encoding="utf-8") as log_file:
-        log_file.write(line + "\n")
+log = test_server.EventLog(args.log_path)
 
 
 def file_name(path):
@@ -113,18 +97,11 @@ class Handler(FTPHandler):
 
 def main():
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, root, perm="elradfmwMT")
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
     Handler.authorizer = authorizer
     server = FTPServer(("127.0.0.1", 0), Handler)
-
-    def watch_stdin():
-        sys.stdin.read()
-        os._exit(0)
-
-    threading.Thread(target=watch_stdin, daemon=True).start()
-    signal.signal(signal.SIGALRM, lambda *_: os._exit(0))
-    signal.alarm(120)
-    print("PORT %d" % server.address[1], flush=True)
+    test_server.end_with_the_test()
+    test_server.announce_port(server.address[1])
     server.serve_forever(timeout=0.2, handle_exit=False)
 
 

@@ -23,32 +23,21 @@ per NAME, so that the next run can repair.
 NAME.
 
 Prints "PORT <n>" on stdout once it listens. Appends one line per request to LOG ("OPEN
-/www/x", "RENAME /a /b", "REMOVE /a", "AUTH password bob", "AUTH publickey bob"). It ends when
-its stdin closes (the test is gone) or after two minutes, whichever comes first, so it never
-outlives a test run.
+/www/x", "RENAME /a /b", "REMOVE /a", "AUTH password bob", "AUTH publickey bob"). It ends
+with the test (see test_server.py).
 """
 
-import argparse
 import asyncio
 import os
-import signal
-import sys
-import threading
 import warnings
 
 warnings.simplefilter("ignore")
 import asyncssh  # noqa: E402
 
-parser = argparse.ArgumentParser()
-parser.add_argument("root")
-parser.add_argument("user")
-parser.add_argument("password")
-parser.add_argument("host_key")
-parser.add_argument("log_path")
+import test_server  # noqa: E402
+
+parser = test_server.arguments("host_key")
 parser.add_argument("--authorized-keys")
-parser.add_argument("--refuse", action="append", default=[])
-parser.add_argument("--drop", action="append", default=[])
-parser.add_argument("--full", action="append", default=[])
 parser.add_argument("--no-posix-rename", action="store_true")
 parser.add_argument("--cut-after-rename", action="append", default=[])
 parser.add_argument("--stall", action="append", default=[])
@@ -56,15 +45,10 @@ args = parser.parse_args()
 if args.no_posix_rename:
     asyncssh.sftp.SFTPServerHandler._extensions = [
         ext for ext in asyncssh.sftp.SFTPServerHandler._extensions if ext[0] != b"posix-rename@openssh.com"]
-log_lock = threading.Lock()
+log = test_server.EventLog(args.log_path)
 # Each --cut-after-rename and --stall happens once, so that the next run gets through.
 cut_done = set()
 stall_done = set()
-
-
-def log(line):
-    with log_lock, open(args.log_path, "a", encoding="utf-8") as log_file:
-        log_file.write(line + "\n")
 
 
 def text(path):
@@ -179,18 +163,11 @@ async def start():
     server = await asyncssh.create_server(
         Server, "127.0.0.1", 0, server_host_keys=[args.host_key], sftp_factory=SFTPServer,
         allow_scp=False, login_timeout=20)
-    port = server.sockets[0].getsockname()[1]
-    print("PORT %d" % port, flush=True)
+    test_server.announce_port(server.sockets[0].getsockname()[1])
 
 
 def main():
-    def watch_stdin():
-        sys.stdin.read()
-        os._exit(0)
-
-    threading.Thread(target=watch_stdin, daemon=True).start()
-    signal.signal(signal.SIGALRM, lambda *_: os._exit(0))
-    signal.alarm(120)
+    test_server.end_with_the_test()
     loop = asyncio.new_event_loop()
     loop.run_until_complete(start())
     loop.run_forever()

@@ -2,7 +2,6 @@
 
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
-#include "platform/DialogBuilder.h"
 
 namespace velmora::ui {
 namespace {
@@ -10,10 +9,10 @@ namespace {
 using platform::ControlSpec;
 using enum platform::ControlKind;
 
-constexpr int kNoId = -1;
+using platform::kNoId;
 
 constexpr ControlSpec kControls[] = {
-    {kNoId, Picture, {11, 12, 21, 21}, "", 0, ":/pictures/128-32"},
+    {kNoId, Picture, {11, 12, 21, 21}, "", 0, ":/pictures/icon-32"},
     {kNoId, Text, {42, 12, 186, 10}, "Drennic Velmora Business Edition, version " VELMORA_VERSION},
     {kNoId,
      Text,
@@ -28,9 +27,7 @@ constexpr ControlSpec kControls[] = {
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
 {
     const platform::DialogTemplate dialog{100, "About Velmora", 235, 95, kControls};
-    platform::buildDialog(*this, dialog);
-    platform::fitControls(*this, dialog);
-    platform::fitTexts(*this, dialog.controls, rect());
+    platform::buildFittedDialog(*this, dialog);
     platform::onClicked(*this, aboutId::ok, [this] { accept(); });
 }
 

@@ -30,13 +30,13 @@ constexpr ControlSpec kFrame[] = {
 // lowest box it meets there (the FAQ page's fifth answer ends at 212), with the picture that
 // points at it kept level.
 constexpr ControlSpec kWelcome[] = {
-    {id::welcomePicture, Picture, {25, 24, 323, 184}, "", 0, ":/pictures/137"},
-    {id::beginPicture, Picture, {200, 215, 111, 13}, "", 0, ":/pictures/140"},
+    {id::welcomePicture, Picture, {25, 24, 323, 184}, "", 0, ":/pictures/welcome"},
+    {id::beginPicture, Picture, {200, 215, 111, 13}, "", 0, ":/pictures/click-next"},
     {id::next, PushButton, {312, 214, 39, 15}, "Next  >>"},
 };
 
 constexpr ControlSpec kAnatomy[] = {
-    {id::anatomyPicture, Picture, {14, 27, 223, 196}, "", 0, ":/pictures/139"},
+    {id::anatomyPicture, Picture, {14, 27, 223, 196}, "", 0, ":/pictures/page-anatomy"},
     {id::anatomyText,
      Text,
      {250, 62, 94, 112},
@@ -104,7 +104,7 @@ constexpr ControlSpec kPictures[] = {
      "the exact size of the image to the right.  Please try to make your images 120x104 pixels.  "
      "Otherwise, they will shrink or stretch to this size.",
      platform::Centered},
-    {id::samplePicture, Picture, {180, 47, 156, 87}, "", 0, ":/pictures/133"},
+    {id::samplePicture, Picture, {180, 47, 156, 87}, "", 0, ":/pictures/sample-product"},
     {id::picturePath, Edit, {87, 172, 188, 14}, ""},
     {id::browse, PushButton, {116, 193, 134, 14}, "Browse"},
 };
@@ -261,7 +261,7 @@ constexpr TextBox box(int id, std::string_view field) { return {id, textFieldNam
 std::vector<ControlSpec> allControls()
 {
     std::vector<ControlSpec> controls(std::begin(kFrame), std::end(kFrame));
-    for (int page = 0; page < kPageCount; ++page) {
+    for (std::size_t page = 0; page < kWizardPages.size(); ++page) {
         for (ControlSpec control : kWizardPages[page].controls) {
             if (page != 0)
                 control.style |= platform::Hidden;
@@ -345,8 +345,8 @@ int textBoxOf(const TextField& field)
 }
 
 const std::array<StyleListSpec, 2> kStyleLists = {{
-    {id::templateList, "Custom Templates", 100, ":/pictures/129", "ABC"},
-    {id::buttonList, "Custom Buttons", 90, ":/pictures/130", "ABCD"},
+    {id::templateList, "Custom Templates", 100, ":/pictures/designs", "ABC"},
+    {id::buttonList, "Custom Buttons", 90, ":/pictures/button-styles", "ABCD"},
 }};
 
 const platform::DialogTemplate& mainTemplate()

@@ -151,6 +151,8 @@ struct WizardPage {
 
 // The ten pages in tab order.
 extern const std::array<WizardPage, kPageCount> kWizardPages;
+// Page `page` (0 to kLastPage), by the tab control's index.
+inline const WizardPage& wizardPage(int page) { return kWizardPages[static_cast<std::size_t>(page)]; }
 
 // Template 102: every control of the window, the command column and tab control first, then
 // the pages in order. Only the command column, the tab control and the Welcome page start

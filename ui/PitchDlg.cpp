@@ -2,7 +2,6 @@
 
 #include "platform/Commands.h"
 #include "platform/ControlFit.h"
-#include "platform/DialogBuilder.h"
 #include "platform/Shell.h"
 #include "platform/Text.h"
 #include "ui/PartnerHost.h"
@@ -16,7 +15,7 @@ namespace {
 using platform::ControlSpec;
 using enum platform::ControlKind;
 
-constexpr int kNoId = -1;
+using platform::kNoId;
 constexpr std::string_view kFolderTextStart =
     "Well Done!  You have just created your very own web page.  You can preview it by clicking the "
     "\"Preview\" button to your right. Your pages are also stored in a directory called \"";
@@ -49,9 +48,7 @@ CPitchDlg::CPitchDlg(const std::filesystem::path& outputFolder, QWidget* parent)
     std::array<ControlSpec, 5> controls = kControls;
     controls[0].caption = folderText;
     const platform::DialogTemplate dialog{134, "Congratulations", 213, 151, controls};
-    platform::buildDialog(*this, dialog);
-    platform::fitControls(*this, dialog);
-    platform::fitTexts(*this, dialog.controls, rect());
+    platform::buildFittedDialog(*this, dialog);
 
     platform::onClicked(*this, pitchId::getWebHost, [this] {
         platform::openInBrowser(this, std::string(partnerHostPage));

@@ -21,7 +21,7 @@ QIcon programIcon()
     loadPictures();
     QIcon icon;
     for (const char* size : {"16", "32", "48", "64", "128", "256"})
-        icon.addFile(QStringLiteral(":/pictures/128-") + QLatin1String(size));
+        icon.addFile(QStringLiteral(":/pictures/icon-") + QLatin1String(size));
     return icon;
 }
 

@@ -325,12 +325,12 @@ ProbeResult CVelmoraDlg::findSecureServer()
 void CVelmoraDlg::showPage(int page)
 {
     for (int p = 0; p < kPageCount; ++p) {
-        for (const platform::ControlSpec& spec : kWizardPages[p].controls)
+        for (const platform::ControlSpec& spec : wizardPage(p).controls)
             platform::control<QWidget>(*this, spec.id)->setVisible(p == page);
     }
     // Arrow keys on the focused strip keep the focus there, to go on switching.
     if (!platform::control<platform::TabControl>(*this, id::tabs)->keepsFocus())
-        platform::control<QWidget>(*this, kWizardPages[page].firstFocus)->setFocus(Qt::TabFocusReason);
+        platform::control<QWidget>(*this, wizardPage(page).firstFocus)->setFocus(Qt::TabFocusReason);
 }
 
 void CVelmoraDlg::onNext()
@@ -341,11 +341,11 @@ void CVelmoraDlg::onNext()
         return;
     // Selecting the tab here is not a tab click: the page switch does not run.
     tabs->selectQuietly(page + 1);
-    for (const platform::ControlSpec& spec : kWizardPages[page].controls) {
+    for (const platform::ControlSpec& spec : wizardPage(page).controls) {
         if (spec.id != id::next)
             platform::control<QWidget>(*this, spec.id)->hide();
     }
-    for (const platform::ControlSpec& spec : kWizardPages[page + 1].controls)
+    for (const platform::ControlSpec& spec : wizardPage(page + 1).controls)
         platform::control<QWidget>(*this, spec.id)->show();
     if (page + 1 == kLastPage)
         platform::control<QWidget>(*this, id::next)->hide();

@@ -3,8 +3,7 @@
 // the Congratulations dialog). Then long single lines in the real boxes: setting one, showing
 // it, typing into it and reading it back.
 
-#include "generator/CreateSite.h"
-#include "model/StateJson.h"
+#include "bench/ExampleSite.h"
 #include "model/TextFields.h"
 #include "platform/Application.h"
 #include "platform/DialogBuilder.h"
@@ -20,25 +19,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kExample = fs::path(VELMORA_SOURCE_DIR) / "examples" / "harbor-lane" / "state.json";
-
-velmora::SiteProfile exampleProfile()
-{
-    std::ifstream in(kExample, std::ios::binary);
-    std::ostringstream json;
-    json << in.rdbuf();
-    velmora::SiteProfile profile;
-    velmora::applyStateJson(profile, json.str());
-    profile.picturePath = (kExample.parent_path() / profile.picturePath).string();
-    return profile;
-}
+using velmora::bench::exampleProfile;
 
 // The home folder for a run: on the temporary folder's disk (0) or in memory on tmpfs (1),
 // where the file system's share of the time is small.

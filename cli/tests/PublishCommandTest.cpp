@@ -132,10 +132,10 @@ TEST_F(UploadCommand, AWrongPasswordSendsNothingAndNoPasswordIsAUsageError)
     EXPECT_FALSE(fs::exists(work_.path() / "site")) << "nothing is written before the input is known good";
     {
         const ScopedPassword password("\xE2\x82\xAC\xC4\x80"); // a euro sign, then a letter the code page lacks
-        const auto r = build(uploadArgs({}));
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.err, "velmora-build: --upload: the password holds a character the code page (Windows-1252) "
-                         "cannot hold\n");
+        const auto wide = build(uploadArgs({}));
+        EXPECT_EQ(wide.exitCode, 2);
+        EXPECT_EQ(wide.err, "velmora-build: --upload: the password holds a character the code page (Windows-1252) "
+                            "cannot hold\n");
     }
     EXPECT_THAT(stores(), IsEmpty());
 }

@@ -75,8 +75,8 @@ TEST_P(GoldenPages, WritesExactlyTheExpectedFiles)
         expectSameBytes(test::readFile(expectedDir / name), test::readFile(work / "site" / name), name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sites, GoldenPages, ::testing::ValuesIn(test::listFolder(kDataDir)), [](const auto& info) {
-    std::string name = info.param;
+INSTANTIATE_TEST_SUITE_P(Sites, GoldenPages, ::testing::ValuesIn(test::listFolder(kDataDir)), [](const auto& testCase) {
+    std::string name = testCase.param;
     std::replace(name.begin(), name.end(), '-', '_');
     return name;
 });

@@ -206,7 +206,9 @@ TEST_P(ProfileLayout, DecodesBackToTheTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileLayout, testing::ValuesIn(kLayouts),
-                         [](const testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<LayoutCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 TEST(ProfileLengthPrefix, ThreeForms)
 {
@@ -385,7 +387,9 @@ TEST_P(ProfileRead, LoadsWhatTheBytesHold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, testing::ValuesIn(kReads),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<ReadCase>& testCase) {
+                             return std::string(testCase.param.name);
+                         });
 
 // ---- round trips --------------------------------------------------------------------------
 

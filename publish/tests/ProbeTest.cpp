@@ -107,7 +107,7 @@ TEST(ProbeText, OnlyAPlainNamePartReachesThePages)
     // One label of a host name: at most 63 characters.
     EXPECT_EQ(lookup(kMarker + "\n1\n2\n1234567890123" + std::string(63, 'a') + ".x\n"),
               std::string(63, 'a') + "." + kDomain);
-    for (const std::size_t length : {64, 300, 5000}) {
+    for (const std::size_t length : {64u, 300u, 5000u}) {
         const std::string reply = kMarker + "\n1\n2\n1234567890123" + std::string(length, 'a') + ".x\n";
         EXPECT_EQ(readSecureNote(reply).outcome, NoteReading::Outcome::RefusedName) << length;
         EXPECT_EQ(lookup(reply), kDomain) << length;

@@ -68,8 +68,9 @@ protected:
         const auto chosen = status_.find(key);
         int status = 200;
         if (chosen != status_.end())
-            status =
-                chosen->second.size() > static_cast<std::size_t>(count) ? chosen->second[count] : chosen->second.back();
+            status = chosen->second.size() > static_cast<std::size_t>(count)
+                         ? chosen->second[static_cast<std::size_t>(count)]
+                         : chosen->second.back();
         return Answer::reply(httpReply(status, "Chosen", "<html>thanks</html>"));
     }
 

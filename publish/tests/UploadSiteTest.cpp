@@ -66,7 +66,8 @@ std::vector<std::string> stores(const std::vector<std::string>& log)
 
 std::size_t countStartingWith(const std::vector<std::string>& log, std::string_view prefix)
 {
-    return std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    return static_cast<std::size_t>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& line) { return line.rfind(prefix, 0) == 0; }));
 }
 
 // The content each file of the folder gets: its name and, for the pictures, every byte value.
@@ -413,7 +414,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {.full = {"features.html"}},
                          "features.html",
                          "the server answered \"552 Insufficient storage space.\""}),
-    [](const auto& info) { return std::string(info.param.name[0] == 'c' ? "CutInTheFifthFile" : "DiskFull"); });
+    [](const auto& testCase) { return std::string(testCase.param.name[0] == 'c' ? "CutInTheFifthFile" : "DiskFull"); });
 
 class UploadPassiveTest : public UploadTest, public testing::WithParamInterface<testkit::FtpQuirks::Active> {
 protected:
@@ -445,8 +446,8 @@ TEST_P(UploadPassiveTest, WhenActiveModeCannotWorkEveryFileArrivesInPassiveModeA
 INSTANTIATE_TEST_SUITE_P(
     Routers, UploadPassiveTest,
     testing::Values(testkit::FtpQuirks::Active::Refused, testkit::FtpQuirks::Active::NeverConnects),
-    [](const auto& info) {
-        return std::string(info.param == testkit::FtpQuirks::Active::Refused ? "PortRefused" : "NoConnectionComes");
+    [](const auto& testCase) {
+        return std::string(testCase.param == testkit::FtpQuirks::Active::Refused ? "PortRefused" : "NoConnectionComes");
     });
 
 class UploadStallingTest : public UploadTest {

@@ -9,11 +9,13 @@
 #include "testsupport/NetTestKit.h"
 #include "ui/AboutDlg.h"
 #include "ui/PromoteDlg.h"
+#include "ui/Velmora.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -63,7 +65,7 @@ private slots:
         QTabBar* tabs = tabsOf(wizard);
         QCOMPARE(tabs->count(), ui::kPageCount);
         for (int page = 0; page < ui::kPageCount; ++page)
-            QCOMPARE(tabs->tabText(page).toStdString(), std::string(ui::kWizardPages[page].caption));
+            QCOMPARE(tabs->tabText(page).toStdString(), std::string(ui::wizardPage(page).caption));
         QCOMPARE(tabs->currentIndex(), 0);
         expectPage(wizard, 0, true);
         for (int id : {ui::id::create, ui::id::exit, ui::id::preview, ui::id::promote, ui::id::upload,
@@ -104,6 +106,26 @@ private slots:
         }
         for (const platform::ControlSpec& spec : ui::mainTemplate().controls)
             QVERIFY(wizard.dialog->rect().contains(wizard.control(spec.id)->geometry()));
+    }
+
+    // Every picture named by the window's pages, its style lists and the program icon is built
+    // in: a misspelt resource name would only leave an empty place.
+    void everyNamedPictureIsBuiltIn()
+    {
+        Wizard wizard;
+        int pictures = 0;
+        for (const platform::ControlSpec& spec : ui::mainTemplate().controls) {
+            if (spec.kind != platform::ControlKind::Picture)
+                continue;
+            ++pictures;
+            QVERIFY2(!wizard.control<QLabel>(spec.id)->pixmap().isNull(), spec.picture.data());
+        }
+        QCOMPARE(pictures, 4);
+        for (const ui::StyleListSpec& list : ui::kStyleLists) {
+            const QPixmap strip(QString::fromLatin1(list.strip.data(), static_cast<qsizetype>(list.strip.size())));
+            QVERIFY2(strip.width() >= list.columnWidth * static_cast<int>(list.items.size()), list.strip.data());
+        }
+        QCOMPARE(ui::programIcon().availableSizes().size(), 6);
     }
 
     void startsWhenTheOutputFolderExists()
@@ -214,7 +236,7 @@ private slots:
         Wizard wizard;
         for (int page : {3, 1, 2, 4, 5, 6, 7, 8, 9, 0}) {
             wizard.clickTab(page);
-            QWidget* first = wizard.control(ui::kWizardPages[page].firstFocus);
+            QWidget* first = wizard.control(ui::wizardPage(page).firstFocus);
             QVERIFY2(first->hasFocus(), qPrintable(QString("page %1").arg(page)));
         }
     }
@@ -279,7 +301,7 @@ private slots:
             const int page = 3 + steps;
             QCOMPARE(tabsOf(wizard)->currentIndex(), page);
             expectPage(wizard, page, page == 0);
-            QVERIFY(wizard.control(ui::kWizardPages[page].firstFocus)->hasFocus());
+            QVERIFY(wizard.control(ui::wizardPage(page).firstFocus)->hasFocus());
         }
         QCOMPARE(wizard.text(ui::id::homeBody), std::string("body"));
         // Round the ends: from the last page to the first and back.
@@ -317,7 +339,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), wizard.control(ui::id::templateList));
         tabsOf(wizard)->setFocus(Qt::TabFocusReason);
         wizard.clickTab(7);
-        QVERIFY(wizard.control(ui::kWizardPages[7].firstFocus)->hasFocus());
+        QVERIFY(wizard.control(ui::wizardPage(7).firstFocus)->hasFocus());
     }
 
     void typedTextStaysThroughPageChangesAndIsNotInTheRecord()
@@ -350,15 +372,19 @@ private slots:
         QCOMPARE(wizard.dialog->contextMenuPolicy(), Qt::ActionsContextMenu);
 
         QString note;
+        int icons = 0;
         NextModal about([&](QDialog& dialog) {
-            for (const QLabel* label : dialog.findChildren<QLabel*>())
+            for (const QLabel* label : dialog.findChildren<QLabel*>()) {
                 note += label->text();
+                icons += label->pixmap().isNull() ? 0 : 1;
+            }
             QTest::mouseClick(platform::control<QPushButton>(dialog, ui::aboutId::ok), Qt::LeftButton);
         });
         QTest::keyClick(wizard.dialog.get(), Qt::Key_F1);
         QTRY_VERIFY(about.ran());
         QCOMPARE(about.title(), QString("About Velmora"));
         QVERIFY(note.contains("last-session.dat"));
+        QCOMPARE(icons, 1);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(wizard.dialog->isVisible());
     }

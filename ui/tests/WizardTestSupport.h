@@ -111,7 +111,7 @@ struct Wizard {
 inline std::vector<int> pageIds(int page)
 {
     std::vector<int> ids;
-    for (const platform::ControlSpec& spec : ui::kWizardPages[page].controls)
+    for (const platform::ControlSpec& spec : ui::wizardPage(page).controls)
         ids.push_back(spec.id);
     return ids;
 }

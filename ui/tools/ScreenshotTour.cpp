@@ -174,9 +174,10 @@ int main(int argc, char** argv)
     pickStyle(dialog, ui::id::buttonList, example.buttonSet.buttonChoice);
     for (int page = 0; page < ui::kPageCount; ++page) {
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(page).center());
-        const std::string_view caption = ui::kWizardPages[page].caption;
-        save(dialog,
-             QString("page-%1-%2").arg(page).arg(QString::fromLatin1(caption.data(), caption.size()).toLower()));
+        const std::string_view caption = ui::wizardPage(page).caption;
+        save(dialog, QString("page-%1-%2")
+                         .arg(page)
+                         .arg(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())).toLower()));
     }
     // Walked with Next, the button stays in its place over the pages: the FAQ page, the fullest.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
