@@ -57,8 +57,18 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
         net::setOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
     }
     handle->tls = endpoint.tls;
-    if (endpoint.tls)
+    if (endpoint.tls) {
         net::requireTls(curl);
+        // TLS 1.2 at most. vsftpd and proftpd, as they come, refuse a data connection that does
+        // not resume the control connection's TLS session. Over TLS 1.3, libcurl 7.88 with
+        // OpenSSL 3 keeps only the newest session ticket it received, and the data connections
+        // bring new ones: the next data connection then resumes a data connection's session
+        // instead of the login's (or none, when the login's ticket had not yet been read) and
+        // is refused ("522 SSL connection failed: session reuse required", "425 Unable to build
+        // data connection"). A TLS 1.2 session keeps its identity on resumption.
+        net::setOption(curl, CURLOPT_SSLVERSION,
+                       static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+    }
     net::setOption(curl, CURLOPT_FTPPORT, "-");
     net::setOption(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     // The remote path goes whole into STOR: no change of folder, so the server resolves it

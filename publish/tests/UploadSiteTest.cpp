@@ -591,8 +591,11 @@ public:
     ~ScopedCaFile() { ::unsetenv("VELMORA_CA_FILE"); }
 };
 
-class UploadFtpsTest : public testing::Test {
+// Both FTPS servers in their stock TLS configuration, which requires every data connection to
+// reuse the control connection's TLS session.
+class UploadFtpsTest : public testing::TestWithParam<testkit::FtpsServerKind> {
 protected:
+    UploadFtpsTest() : server_(GetParam()) {}
     void SetUp() override
     {
         network_.addConnectTo(server_.connectTo("ftps.example.test"));
@@ -609,8 +612,8 @@ protected:
         steps.folder = folder_.path();
         steps.network = network_;
         const std::string server = "ftps://ftps.example.test:" + std::to_string(server_.port());
-        // From the login folder: vsftpd, unprivileged, cannot shut its users into their root.
-        return uploadSite({server, "", "", "www", true}, bar_, recorder_.view(), steps);
+        // From the login folder: unprivileged, neither server can shut its users into their root.
+        return uploadSite({server, server_.user(), server_.password(), "www", true}, bar_, recorder_.view(), steps);
     }
 
     testkit::FtpsTestServer server_;
@@ -620,29 +623,33 @@ protected:
     net::Settings network_;
 };
 
-TEST_F(UploadFtpsTest, TheSiteGoesOverTlsToAServerWhoseCertificateTheGivenCaSigned)
+TEST_P(UploadFtpsTest, EveryFileGoesOverTlsEachDataConnectionReusingTheLoginsSession)
 {
     const ScopedCaFile ca(server_.caFile());
-    const UploadReport report = upload();
-
-    ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text;
+    // Twice: the second run replaces every live file, each data connection again reusing the
+    // login's TLS session.
+    for (int run = 0; run < 2; ++run) {
+        recorder_ = {};
+        const UploadReport report = upload();
+        ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text << "\n" << server_.log();
+        ASSERT_EQ(recorder_.notices.size(), 1u);
+    }
     for (const UploadEntry& entry : uploadList) {
         const fs::path live = server_.root() / "www" / fs::path(entry.remoteSuffix).relative_path();
         EXPECT_EQ(testkit::readFile(live), contentOf(entry.local)) << live;
     }
-    const std::string log = server_.log();
-    EXPECT_THAT(log, HasSubstr("\"AUTH SSL\""));
-    EXPECT_THAT(log, HasSubstr("\"PROT P\""));
-    // Every file is size-checked, the first one too when it had to go over to passive mode on a
-    // fresh login (libcurl 7.88 cannot protect an active-mode data connection): its check once
-    // went to the broken first login, failed and was skipped.
+    const std::vector<std::string> commands = server_.commands();
+    EXPECT_THAT(commands, Contains(testing::StartsWith("AUTH ")));
+    EXPECT_THAT(commands, Contains("PROT P"));
+    // Every file is size-checked before it is renamed into place.
     for (const UploadEntry& entry : uploadList) {
         const std::string temporary = "www" + std::string(entry.remoteSuffix) + ".velmora-part";
-        EXPECT_NE(log.find("\"SIZE " + temporary + "\""), std::string::npos) << "no size check of " << temporary;
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "SIZE " + temporary), 2) << temporary;
+        EXPECT_FALSE(fs::exists(server_.root() / temporary)) << temporary;
     }
 }
 
-TEST_F(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptionAndNothingIsSent)
+TEST_P(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptionAndNothingIsSent)
 {
     // The system's store (which knows nothing of the test's CA), then another CA.
     const std::optional<fs::path> stores[] = {std::nullopt, server_.otherCaFile()};
@@ -658,9 +665,15 @@ TEST_F(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptio
                     testing::StartsWith("Internet Congestion! The site could not be contacted.  Please try again.\r\n"
                                         "The secure connection (TLS) was refused: SSL certificate problem: "));
     }
-    EXPECT_THAT(server_.log(), Not(HasSubstr("STOR")));
+    EXPECT_THAT(server_.commands(), Not(Contains(testing::StartsWith("STOR"))));
     EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
 }
+
+INSTANTIATE_TEST_SUITE_P(StockServers, UploadFtpsTest,
+                         testing::Values(testkit::FtpsServerKind::Vsftpd, testkit::FtpsServerKind::Proftpd),
+                         [](const testing::TestParamInfo<testkit::FtpsServerKind>& info) {
+                             return std::string(testkit::ftpsServerName(info.param));
+                         });
 
 } // namespace
 } // namespace velmora
