@@ -69,7 +69,10 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
         net::setOption(curl, CURLOPT_SSLVERSION,
                        static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     }
-    net::setOption(curl, CURLOPT_FTPPORT, "-");
+    // Plain FTP starts in active mode. FTPS goes passive from the start: libcurl 7.88 starts no
+    // TLS on an active-mode data connection, so active mode over TLS can never work.
+    handle->passive = endpoint.tls;
+    net::setOption(curl, CURLOPT_FTPPORT, endpoint.tls ? nullptr : "-");
     net::setOption(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     // The remote path goes whole into STOR: no change of folder, so the server resolves it
     // exactly as given, dot segments included (libcurl would resolve them itself, and lose a

@@ -115,9 +115,10 @@ struct PutResult {
 };
 
 // A logged-in FTP control connection, binary transfers. Every PutFile of a connection goes over
-// the same login. Transfers start in active mode; when the server's data connection cannot be
-// made (PORT/EPRT refused, a 425 answer, or nothing within Settings::activeWait) the file is
-// sent again in passive mode, and the connection stays passive from then on.
+// the same login. Plain FTP transfers start in active mode; when the server's data connection
+// cannot be made (PORT/EPRT refused, a 425 answer, or nothing within Settings::activeWait) the
+// file is sent again in passive mode, and the connection stays passive from then on. FTPS
+// transfers are passive from the start.
 class FtpConnection {
 public:
     FtpConnection(FtpConnection&&) noexcept;
@@ -133,8 +134,8 @@ public:
     // where the server still answers. Says whether the file arrived whole and, when not, why;
     // a failure here leaves the connection usable for the next file.
     PutResult PutFile(const std::filesystem::path& local, std::string_view remote);
-    // Whether the transfers went over to passive mode.
-    bool passive() const;
+    // Whether the transfers went over to passive mode because active mode failed.
+    bool wentPassive() const;
     // Asked while a transfer runs (from the thread that runs it); true ends the transfer, which
     // then fails as Cancelled.
     void SetAbortCheck(std::function<bool()> abort);

@@ -96,10 +96,10 @@ public:
     {
         std::visit([&](auto& c) { c.SetAbortCheck(std::move(abort)); }, connection_);
     }
-    bool passive() const
+    bool wentPassive() const
     {
         const auto* ftp = std::get_if<FtpConnection>(&connection_);
-        return ftp && ftp->passive();
+        return ftp && ftp->wentPassive();
     }
     void CloseConnection() noexcept
     {
@@ -237,7 +237,7 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
                 view.progress(bar);
             }
         }
-        report.passive = connection->passive();
+        report.passive = connection->wentPassive();
         view.activity({});
         bar.advance(kUploadStepAtEnd);
         view.progress(bar);

@@ -623,7 +623,7 @@ protected:
     net::Settings network_;
 };
 
-TEST_P(UploadFtpsTest, EveryFileGoesOverTlsEachDataConnectionReusingTheLoginsSession)
+TEST_P(UploadFtpsTest, EveryFileGoesOverTlsPassiveFromTheStartOnOneLoginReusingItsSession)
 {
     const ScopedCaFile ca(server_.caFile());
     // Twice: the second run replaces every live file, each data connection again reusing the
@@ -632,7 +632,10 @@ TEST_P(UploadFtpsTest, EveryFileGoesOverTlsEachDataConnectionReusingTheLoginsSes
         recorder_ = {};
         const UploadReport report = upload();
         ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text << "\n" << server_.log();
+        // No word of active mode, which FTPS never tries.
+        EXPECT_FALSE(report.passive);
         ASSERT_EQ(recorder_.notices.size(), 1u);
+        EXPECT_EQ(recorder_.notices[0].text, "Upload Successful");
     }
     for (const UploadEntry& entry : uploadList) {
         const fs::path live = server_.root() / "www" / fs::path(entry.remoteSuffix).relative_path();
@@ -641,6 +644,9 @@ TEST_P(UploadFtpsTest, EveryFileGoesOverTlsEachDataConnectionReusingTheLoginsSes
     const std::vector<std::string> commands = server_.commands();
     EXPECT_THAT(commands, Contains(testing::StartsWith("AUTH ")));
     EXPECT_THAT(commands, Contains("PROT P"));
+    // Passive from the first file on: no active-mode try, one login per run.
+    EXPECT_EQ(countStartingWith(commands, "PORT") + countStartingWith(commands, "EPRT"), 0u);
+    EXPECT_EQ(countStartingWith(commands, "USER"), 2u);
     // Every file is size-checked before it is renamed into place.
     for (const UploadEntry& entry : uploadList) {
         const std::string temporary = "www" + std::string(entry.remoteSuffix) + ".velmora-part";
