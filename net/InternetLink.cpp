@@ -17,6 +17,8 @@ CInternetException::CInternetException(int code, std::string description)
     : code_(code), description_(std::move(description))
 {}
 
+bool CInternetException::securityRefusal() const noexcept { return code_ == CURLE_PEER_FAILED_VERIFICATION; }
+
 // ---- InternetLink ------------------------------------------------------------------------
 
 InternetLink::InternetLink(net::Settings settings) : settings_(std::move(settings)) {}
@@ -46,11 +48,13 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
     std::shared_ptr<Handle> handle = newHandle(endpoint.host);
     if (endpoint.port < 1 || endpoint.port > 65535)
         net::fail(CURLE_URL_MALFORMAT);
-    handle->ftpBase = "ftp://" + handle->host + ":" + std::to_string(endpoint.port);
+    // libcurl's "ftps://" is implicit TLS; explicit TLS is "ftp://" with TLS required.
+    const bool implicitTls = endpoint.tls && endpoint.implicitTls;
+    handle->ftpBase = (implicitTls ? "ftps://" : "ftp://") + handle->host + ":" + std::to_string(endpoint.port);
     CURL* curl = handle->curl;
     const net::Settings& limits = handle->settings;
     handle->applyCommon();
-    net::setOption(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    net::setOption(curl, CURLOPT_PROTOCOLS_STR, implicitTls ? "ftps" : "ftp");
     if (!user.empty()) {
         const std::string userText(user), passwordText(password);
         net::setOption(curl, CURLOPT_USERNAME, userText.c_str());

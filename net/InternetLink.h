@@ -29,6 +29,9 @@ public:
     CInternetException(int code, std::string description);
 
     int code() const noexcept { return code_; }
+    // Whether the server's TLS certificate or SSH host key was refused: a security stop that
+    // trying again cannot mend, unlike a network failure.
+    bool securityRefusal() const noexcept;
     const std::string& description() const noexcept { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
@@ -160,12 +163,14 @@ private:
     std::shared_ptr<net::detail::Handle> handle_;
 };
 
-// Where an FTP connection goes. With `tls`, explicit FTPS: AUTH TLS on the control port, and
-// every data connection protected too; the server's certificate is verified (see ConnectFtp).
+// Where an FTP connection goes. With `tls`, FTPS: explicit (AUTH TLS on the control port) or,
+// with `implicitTls`, TLS from the first byte (the servers on port 990); every data connection
+// is protected too, and the server's certificate is verified (see ConnectFtp).
 struct FtpEndpoint {
     std::string host; // a host name or address, nothing else
     int port = 21;
     bool tls = false;
+    bool implicitTls = false; // only with `tls`
 };
 
 class SftpConnection;

@@ -422,8 +422,8 @@ void makeCa(const std::filesystem::path& folder, const std::string& name)
 
 std::string_view ftpsServerName(FtpsServerKind kind) { return kind == FtpsServerKind::Proftpd ? "proftpd" : "vsftpd"; }
 
-FtpsTestServer::FtpsTestServer(FtpsServerKind kind, const std::string& certificateName)
-    : kind_(kind), root_(dir_.path() / "root")
+FtpsTestServer::FtpsTestServer(FtpsServerKind kind, FtpsTls tls, const std::string& certificateName)
+    : kind_(kind), tls_(tls), root_(dir_.path() / "root")
 {
     const std::filesystem::path& folder = dir_.path();
     std::filesystem::create_directories(root_);
@@ -498,8 +498,9 @@ void FtpsTestServer::startVsftpd()
                                "anon_umask=022\nsecure_chroot_dir=" +
                                (folder / "empty").string() +
                                "\nssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
-                               "force_anon_data_ssl=YES\nrsa_cert_file=" +
-                               (folder / "server.pem").string() +
+                               "force_anon_data_ssl=YES\nimplicit_ssl=" +
+                               (tls_ == FtpsTls::Implicit ? "YES" : "NO") +
+                               "\nrsa_cert_file=" + (folder / "server.pem").string() +
                                "\nrsa_private_key_file=" + (folder / "server.key").string() +
                                "\nport_enable=YES\nconnect_from_port_20=NO\npasv_enable=YES\n"
                                "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" +
@@ -542,16 +543,18 @@ void FtpsTestServer::startProftpd()
         "commands.log ALL commands\nAuthOrder mod_auth_file.c\n" + "AuthUserFile " + in + "passwd\nAuthGroupFile " +
         in + "group\n" + "RequireValidShell off\nRootLogin on\nUmask 022\nAllowOverwrite on\n" + "ModulePath " +
         modules.string() + "\nLoadModule mod_tls.c\n" + "TLSEngine on\nTLSRequired on\nTLSRSACertificateFile " + in +
-        "server.pem\nTLSRSACertificateKeyFile " + in + "server.key\nTLSLog " + in + "tls.log\n";
+        "server.pem\nTLSRSACertificateKeyFile " + in + "server.key\nTLSLog " + in + "tls.log\n" +
+        (tls_ == FtpsTls::Implicit ? "TLSOptions UseImplicitSSL\n" : "");
     writeFile(folder / "proftpd.conf", config);
     pid_ = spawnServer({VELMORA_PROFTPD, "--nodaemon", "--config", (folder / "proftpd.conf").string()}, folder);
 }
 
 FtpsTestServer::~FtpsTestServer() { stopChild(pid_); }
 
-std::string FtpsTestServer::connectTo(std::string_view host) const
+std::string FtpsTestServer::connectTo(std::string_view host, int fromPort) const
 {
-    return std::string(host) + ":" + std::to_string(port_) + ":127.0.0.1:" + std::to_string(port_);
+    return std::string(host) + ":" + std::to_string(fromPort ? fromPort : port_) +
+           ":127.0.0.1:" + std::to_string(port_);
 }
 
 std::vector<std::string> FtpsTestServer::commands() const

@@ -156,6 +156,9 @@ private:
 // The FTPS servers the tests run, each in its stock TLS configuration: both require every
 // data connection to reuse the control connection's TLS session, as they do out of the box.
 enum class FtpsServerKind { Vsftpd, Proftpd };
+// Explicit TLS (AUTH TLS on the control connection) or implicit TLS (from the first byte, as
+// on port 990).
+enum class FtpsTls { Explicit, Implicit };
 
 // An explicit-FTPS server on 127.0.0.1, run unprivileged, whose certificate for
 // `certificateName` is signed by a CA the object makes; otherCaFile() is a second CA that signed
@@ -168,7 +171,7 @@ enum class FtpsServerKind { Vsftpd, Proftpd };
 //   own.
 class FtpsTestServer {
 public:
-    explicit FtpsTestServer(FtpsServerKind kind = FtpsServerKind::Vsftpd,
+    explicit FtpsTestServer(FtpsServerKind kind = FtpsServerKind::Vsftpd, FtpsTls tls = FtpsTls::Explicit,
                             const std::string& certificateName = "ftps.example.test");
     ~FtpsTestServer();
     FtpsTestServer(const FtpsTestServer&) = delete;
@@ -181,8 +184,8 @@ public:
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path caFile() const { return dir_.path() / "ca.pem"; }
     std::filesystem::path otherCaFile() const { return dir_.path() / "other-ca.pem"; }
-    // A connect-to entry that sends `host`:port() here.
-    std::string connectTo(std::string_view host) const;
+    // A connect-to entry that sends `host`:`fromPort` (0: port()) here.
+    std::string connectTo(std::string_view host, int fromPort = 0) const;
     // The commands the server has received so far, as sent ("AUTH TLS", "PROT P",
     // "STOR www/index.html.velmora-part"); passwords are not recorded.
     std::vector<std::string> commands() const;
@@ -194,6 +197,7 @@ private:
     void startProftpd();
 
     FtpsServerKind kind_;
+    FtpsTls tls_;
     TempDir dir_;
     std::filesystem::path root_;
     std::string user_;

@@ -595,10 +595,12 @@ public:
 // reuse the control connection's TLS session.
 class UploadFtpsTest : public testing::TestWithParam<testkit::FtpsServerKind> {
 protected:
-    UploadFtpsTest() : server_(GetParam()) {}
+    explicit UploadFtpsTest(testkit::FtpsTls tls = testkit::FtpsTls::Explicit, int port = 0)
+        : server_(GetParam(), tls), port_(port ? port : server_.port())
+    {}
     void SetUp() override
     {
-        network_.addConnectTo(server_.connectTo("ftps.example.test"));
+        network_.addConnectTo(server_.connectTo("ftps.example.test", port_));
         network_.stallTimeout = 5s;
         fs::create_directories(server_.root() / "www" / "shop");
         fs::permissions(server_.root() / "www", fs::perms::all);
@@ -611,12 +613,13 @@ protected:
         UploadSteps steps;
         steps.folder = folder_.path();
         steps.network = network_;
-        const std::string server = "ftps://ftps.example.test:" + std::to_string(server_.port());
+        const std::string server = "ftps://ftps.example.test:" + std::to_string(port_);
         // From the login folder: unprivileged, neither server can shut its users into their root.
         return uploadSite({server, server_.user(), server_.password(), "www", true}, bar_, recorder_.view(), steps);
     }
 
     testkit::FtpsTestServer server_;
+    int port_; // the port typed after the server's name
     testkit::TempDir folder_;
     ProgressBar bar_;
     RecordingView recorder_;
@@ -655,7 +658,7 @@ TEST_P(UploadFtpsTest, EveryFileGoesOverTlsPassiveFromTheStartOnOneLoginReusingI
     }
 }
 
-TEST_P(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptionAndNothingIsSent)
+TEST_P(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedAloneWithCurlsDescriptionAndNothingIsSent)
 {
     // The system's store (which knows nothing of the test's CA), then another CA.
     const std::optional<fs::path> stores[] = {std::nullopt, server_.otherCaFile()};
@@ -666,14 +669,42 @@ TEST_P(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptio
         recorder_ = {};
         const UploadReport report = upload();
         EXPECT_FALSE(report.contacted);
+        EXPECT_TRUE(report.securityRefusal);
+        // The refusal alone, without the congestion text's invitation to try again.
         ASSERT_EQ(recorder_.notices.size(), 1u);
         EXPECT_THAT(recorder_.notices[0].text,
-                    testing::StartsWith("Internet Congestion! The site could not be contacted.  Please try again.\r\n"
-                                        "The secure connection (TLS) was refused: SSL certificate problem: "));
+                    testing::StartsWith("The secure connection (TLS) was refused: SSL certificate problem: "));
+        EXPECT_EQ(recorder_.notices[0].caption, "ERROR!");
     }
     EXPECT_THAT(server_.commands(), Not(Contains(testing::StartsWith("STOR"))));
     EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
 }
+
+// A host that offers only implicit TLS, on port 990 (reached here through the connect-to table).
+class UploadImplicitFtpsTest : public UploadFtpsTest {
+protected:
+    UploadImplicitFtpsTest() : UploadFtpsTest(testkit::FtpsTls::Implicit, 990) {}
+};
+
+TEST_P(UploadImplicitFtpsTest, FtpsOnPort990SpeaksTlsFromTheFirstByte)
+{
+    const ScopedCaFile ca(server_.caFile());
+    const UploadReport report = upload();
+    ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text << "\n" << server_.log();
+    for (const UploadEntry& entry : uploadList) {
+        const fs::path live = server_.root() / "www" / fs::path(entry.remoteSuffix).relative_path();
+        EXPECT_EQ(testkit::readFile(live), contentOf(entry.local)) << live;
+    }
+    const std::vector<std::string> commands = server_.commands();
+    EXPECT_THAT(commands, Not(Contains(testing::StartsWith("AUTH "))));
+    EXPECT_THAT(commands, Contains("PROT P"));
+}
+
+INSTANTIATE_TEST_SUITE_P(StockServers, UploadImplicitFtpsTest,
+                         testing::Values(testkit::FtpsServerKind::Vsftpd, testkit::FtpsServerKind::Proftpd),
+                         [](const testing::TestParamInfo<testkit::FtpsServerKind>& info) {
+                             return std::string(testkit::ftpsServerName(info.param));
+                         });
 
 INSTANTIATE_TEST_SUITE_P(StockServers, UploadFtpsTest,
                          testing::Values(testkit::FtpsServerKind::Vsftpd, testkit::FtpsServerKind::Proftpd),
