@@ -104,32 +104,43 @@ BENCHMARK(BM_UploadLftpMirrorSftp)
     ->ReportAggregatesOnly(true);
 
 // The example site and an FTPS server that anonymous logins reach over TLS only, its CA trusted
-// through VELMORA_CA_FILE; made once.
+// through VELMORA_CA_FILE; made once per server (vsftpd logs anonymous users in, proftpd one user).
 struct FtpsBench {
     velmora::testkit::TempDir site;
     velmora::testkit::FtpsTestServer server;
     velmora::testkit::ScopedVariable caFile{"VELMORA_CA_FILE", server.caFile().string()};
 
-    FtpsBench()
+    explicit FtpsBench(velmora::testkit::FtpsServerKind kind) : server(kind)
     {
         velmora::bench::writeExampleSite(site.path());
         fs::create_directories(server.root() / "www" / "shop");
     }
-    static FtpsBench& get()
+    // One of each server, each in its stock TLS configuration (session reuse required).
+    static FtpsBench& get(velmora::testkit::FtpsServerKind kind)
     {
-        static FtpsBench bench;
-        return bench;
+        if (kind == velmora::testkit::FtpsServerKind::Proftpd) {
+            static FtpsBench proftpd(kind);
+            return proftpd;
+        }
+        static FtpsBench vsftpd(kind);
+        return vsftpd;
     }
 };
 
-// The Upload button's whole run over FTPS: one TLS login, 15 files each through a temporary
-// name, size check and rename, one logout. vsftpd runs unprivileged, so the folder is named
-// from the login folder.
-void BM_UploadExampleSiteFtps(benchmark::State& state)
+// Milliseconds of real time, at least a second of runs, five times; the median counts.
+void fiveMedians(benchmark::internal::Benchmark* bench)
 {
-    FtpsBench& bench = FtpsBench::get();
-    const velmora::UploadForm form{"ftps://ftps.example.test:" + std::to_string(bench.server.port()), "", "", "www",
-                                   true};
+    bench->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+// The Upload button's whole run over FTPS: one TLS login, 15 files each through a temporary
+// name, size check and rename, one logout. The servers run unprivileged, so the folder is named
+// from the login folder.
+void BM_UploadExampleSiteFtps(benchmark::State& state, velmora::testkit::FtpsServerKind kind)
+{
+    FtpsBench& bench = FtpsBench::get(kind);
+    const velmora::UploadForm form{"ftps://ftps.example.test:" + std::to_string(bench.server.port()),
+                                   bench.server.user(), bench.server.password(), "www", true};
     velmora::UploadSteps steps;
     steps.folder = bench.site.path();
     steps.network.addConnectTo(bench.server.connectTo("ftps.example.test"));
@@ -143,28 +154,25 @@ void BM_UploadExampleSiteFtps(benchmark::State& state)
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadExampleSiteFtps)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_UploadExampleSiteFtps, vsftpd, velmora::testkit::FtpsServerKind::Vsftpd)->Apply(fiveMedians);
 
 // The same folder by `lftp mirror -R` over explicit FTPS (AUTH TLS, protected data, the same
 // CA; the certificate names ftps.example.test, lftp connects to 127.0.0.1), into a fresh folder
 // each time.
-void BM_UploadLftpMirrorFtps(benchmark::State& state)
+void BM_UploadLftpMirrorFtps(benchmark::State& state, velmora::testkit::FtpsServerKind kind)
 {
     if (!fs::exists("/usr/bin/lftp")) {
         state.SkipWithError("lftp is not installed");
         return;
     }
-    FtpsBench& bench = FtpsBench::get();
+    FtpsBench& bench = FtpsBench::get(kind);
     const fs::path mirror = bench.server.root() / "mirror";
     const std::string script = "set ftp:ssl-force true; set ftp:ssl-protect-data true; set ssl:ca-file " +
                                bench.server.caFile().string() +
                                "; set ssl:check-hostname no; set net:max-retries 1; mirror -R --no-perms " +
                                bench.site.path().string() + " mirror; quit";
+    const std::string login =
+        bench.server.user().empty() ? "anonymous," : bench.server.user() + "," + bench.server.password();
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(mirror);
@@ -172,7 +180,7 @@ void BM_UploadLftpMirrorFtps(benchmark::State& state)
         fs::create_directories(mirror);
         state.ResumeTiming();
         const auto run = velmora::testkit::runProgram(
-            {"/usr/bin/lftp", "-u", "anonymous,", "-p", std::to_string(bench.server.port()), "-e", script, "127.0.0.1"},
+            {"/usr/bin/lftp", "-u", login, "-p", std::to_string(bench.server.port()), "-e", script, "127.0.0.1"},
             bench.site.path());
         if (run.exitCode != 0) {
             state.SkipWithError(("lftp failed: " + run.err).c_str());
@@ -181,12 +189,9 @@ void BM_UploadLftpMirrorFtps(benchmark::State& state)
     }
     velmora::bench::countUploadBytes(state, bench.site.path());
 }
-BENCHMARK(BM_UploadLftpMirrorFtps)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(1)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_UploadLftpMirrorFtps, vsftpd, velmora::testkit::FtpsServerKind::Vsftpd)->Apply(fiveMedians);
+BENCHMARK_CAPTURE(BM_UploadExampleSiteFtps, proftpd, velmora::testkit::FtpsServerKind::Proftpd)->Apply(fiveMedians);
+BENCHMARK_CAPTURE(BM_UploadLftpMirrorFtps, proftpd, velmora::testkit::FtpsServerKind::Proftpd)->Apply(fiveMedians);
 
 } // namespace
 
