@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -529,22 +531,55 @@ void FtpsTestServer::startProftpd()
     std::filesystem::permissions(folder / "group", std::filesystem::perms(0600));
     const std::filesystem::path modules =
         std::filesystem::path(VELMORA_PROFTPD).parent_path().parent_path() / "lib" / "proftpd";
+    // proftpd switches to its User and Group, which unprivileged must be the ones it runs as.
+    const passwd* self = ::getpwuid(::getuid());
+    const group* selfGroup = ::getgrgid(::getgid());
+    if (!self || !selfGroup)
+        throw std::runtime_error("the FTPS test server needs a user and group name to run as");
     const std::string in = folder.string() + "/";
-    // The server's own files in the test's folder, no name lookups, one user from a file; TLS
-    // as a host turns it on (mod_tls, the certificate, TLS required), every other TLS setting
-    // left at proftpd's default, which requires session reuse on data connections.
-    const std::string config =
-        "ServerType standalone\nDefaultServer on\nServerName \"Velmora test\"\n"
-        "DefaultAddress 127.0.0.1\nUseIPv6 off\nPort " +
-        std::to_string(port_) + "\nPidFile " + in + "proftpd.pid\nScoreboardFile " + in +
-        "proftpd.scoreboard\nDelayTable none\nWtmpLog off\nUseReverseDNS off\n"
-        "SystemLog " +
-        in + "system.log\nTransferLog " + in + "xfer.log\nLogFormat commands \"%r\"\n" + "ExtendedLog " + in +
-        "commands.log ALL commands\nAuthOrder mod_auth_file.c\n" + "AuthUserFile " + in + "passwd\nAuthGroupFile " +
-        in + "group\n" + "RequireValidShell off\nRootLogin on\nUmask 022\nAllowOverwrite on\n" + "ModulePath " +
-        modules.string() + "\nLoadModule mod_tls.c\n" + "TLSEngine on\nTLSRequired on\nTLSRSACertificateFile " + in +
-        "server.pem\nTLSRSACertificateKeyFile " + in + "server.key\nTLSLog " + in + "tls.log\n" +
-        (tls_ == FtpsTls::Implicit ? "TLSOptions UseImplicitSSL\n" : "");
+    // The server's own files in the test's folder, no name lookups, no control socket, one user
+    // from a file; TLS as a host turns it on (mod_tls, the certificate, TLS required), every
+    // other TLS setting left at proftpd's default, which requires session reuse on data
+    // connections.
+    std::vector<std::string> lines = {
+        "ServerType standalone",
+        "DefaultServer on",
+        "ServerName \"Velmora test\"",
+        "DefaultAddress 127.0.0.1",
+        "UseIPv6 off",
+        "Port " + std::to_string(port_),
+        "User " + std::string(self->pw_name),
+        "Group " + std::string(selfGroup->gr_name),
+        "PidFile " + in + "proftpd.pid",
+        "ScoreboardFile " + in + "proftpd.scoreboard",
+        "DelayTable none",
+        "ControlsEngine off",
+        "WtmpLog off",
+        "UseReverseDNS off",
+        "SystemLog " + in + "system.log",
+        "TransferLog " + in + "xfer.log",
+        "LogFormat commands \"%r\"",
+        "ExtendedLog " + in + "commands.log ALL commands",
+        "AuthOrder mod_auth_file.c",
+        "AuthUserFile " + in + "passwd",
+        "AuthGroupFile " + in + "group",
+        "RequireValidShell off",
+        "RootLogin on",
+        "Umask 022",
+        "AllowOverwrite on",
+        "ModulePath " + modules.string(),
+        "LoadModule mod_tls.c",
+        "TLSEngine on",
+        "TLSRequired on",
+        "TLSRSACertificateFile " + in + "server.pem",
+        "TLSRSACertificateKeyFile " + in + "server.key",
+        "TLSLog " + in + "tls.log",
+    };
+    if (tls_ == FtpsTls::Implicit)
+        lines.emplace_back("TLSOptions UseImplicitSSL");
+    std::string config;
+    for (const std::string& line : lines)
+        config += line + "\n";
     writeFile(folder / "proftpd.conf", config);
     pid_ = spawnServer({VELMORA_PROFTPD, "--nodaemon", "--config", (folder / "proftpd.conf").string()}, folder);
 }
