@@ -19,6 +19,12 @@ CInternetException::CInternetException(int code, std::string description)
 
 bool CInternetException::securityRefusal() const noexcept { return code_ == CURLE_PEER_FAILED_VERIFICATION; }
 
+namespace {
+// CURL_SSLVERSION_MAX_TLSv1_2 written out: GCC's -Wconversion warns on the enumerator itself.
+constexpr long kMaxTls12 = static_cast<long>(CURL_SSLVERSION_TLSv1_2) << 16;
+static_assert(kMaxTls12 == CURL_SSLVERSION_MAX_TLSv1_2);
+} // namespace
+
 // ---- InternetLink ------------------------------------------------------------------------
 
 InternetLink::InternetLink(net::Settings settings) : settings_(std::move(settings)) {}
@@ -70,8 +76,7 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
         // instead of the login's (or none, when the login's ticket had not yet been read) and
         // is refused ("522 SSL connection failed: session reuse required", "425 Unable to build
         // data connection"). A TLS 1.2 session keeps its identity on resumption.
-        net::setOption(curl, CURLOPT_SSLVERSION,
-                       static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
+        net::setOption(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | kMaxTls12);
     }
     // Plain FTP starts in active mode. FTPS goes passive from the start: libcurl 7.88 starts no
     // TLS on an active-mode data connection, so active mode over TLS can never work.

@@ -680,6 +680,12 @@ TEST_P(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedAloneWithCurlsDescr
     EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
 }
 
+// The test's name suffix: the server's name.
+std::string serverName(const testing::TestParamInfo<testkit::FtpsServerKind>& server)
+{
+    return std::string(testkit::ftpsServerName(server.param));
+}
+
 // A host that offers only implicit TLS, on port 990 (reached here through the connect-to table).
 class UploadImplicitFtpsTest : public UploadFtpsTest {
 protected:
@@ -702,15 +708,11 @@ TEST_P(UploadImplicitFtpsTest, FtpsOnPort990SpeaksTlsFromTheFirstByte)
 
 INSTANTIATE_TEST_SUITE_P(StockServers, UploadImplicitFtpsTest,
                          testing::Values(testkit::FtpsServerKind::Vsftpd, testkit::FtpsServerKind::Proftpd),
-                         [](const testing::TestParamInfo<testkit::FtpsServerKind>& info) {
-                             return std::string(testkit::ftpsServerName(info.param));
-                         });
+                         serverName);
 
 INSTANTIATE_TEST_SUITE_P(StockServers, UploadFtpsTest,
                          testing::Values(testkit::FtpsServerKind::Vsftpd, testkit::FtpsServerKind::Proftpd),
-                         [](const testing::TestParamInfo<testkit::FtpsServerKind>& info) {
-                             return std::string(testkit::ftpsServerName(info.param));
-                         });
+                         serverName);
 
 } // namespace
 } // namespace velmora
