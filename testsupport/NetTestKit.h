@@ -160,9 +160,9 @@ enum class FtpsServerKind { Vsftpd, Proftpd };
 // on port 990).
 enum class FtpsTls { Explicit, Implicit };
 
-// An explicit-FTPS server on 127.0.0.1, run unprivileged, whose certificate for
-// `certificateName` is signed by a CA the object makes; otherCaFile() is a second CA that signed
-// nothing here. Logins (user(), password(): anonymous for vsftpd) must use TLS for the login
+// An FTPS server on 127.0.0.1 (explicit TLS, or implicit with FtpsTls::Implicit), run
+// unprivileged, whose certificate for `certificateName` is signed by a CA the object makes;
+// otherCaFile() is a second CA that signed nothing here. Logins (user(), password(): anonymous for vsftpd) must use TLS for the login
 // and every data connection; they start in root() and write below it, with names relative to
 // it (unprivileged, neither server can make root() the user's "/").
 // - vsftpd: Debian's package.
@@ -177,7 +177,6 @@ public:
     FtpsTestServer(const FtpsTestServer&) = delete;
     FtpsTestServer& operator=(const FtpsTestServer&) = delete;
 
-    FtpsServerKind kind() const { return kind_; }
     int port() const { return port_; }
     const std::string& user() const { return user_; }
     const std::string& password() const { return password_; }
