@@ -107,7 +107,8 @@ struct Handle {
     CURLM* multi = nullptr; // the FTP connection's own loop and connection cache (see perform)
     std::string host;
     std::string ftpBase;         // "ftp://host:port" of an FTP connection
-    bool passive = false;        // an FTP connection that went over to passive mode
+    bool passive = false;        // an FTP connection's transfers go in passive mode
+    bool wentPassive = false;    // ... because active mode failed here (plain FTP only)
     bool tls = false;            // an FTPS connection
     std::function<bool()> abort; // asked during transfers; true stops them
     std::string lastErrorReply;  // the server's last 4xx/5xx line, made printable

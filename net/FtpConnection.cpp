@@ -30,14 +30,9 @@ std::string ftpUrlPath(std::string_view remote)
 bool isTimeout(CURLcode result) { return result == CURLE_OPERATION_TIMEDOUT; }
 
 // The server cannot make or was not let make the active-mode data connection: PORT/EPRT
-// refused, "425 Can't open data connection", or nothing within the wait. Over TLS also a data
-// connection that breaks at once: libcurl 7.87 and 7.88 start no TLS on an active-mode data
-// connection (the server's handshake meets plain data and the login ends), where passive mode
-// works. That costs one failed try and one fresh login per run, a few milliseconds.
-bool activeModeFailed(CURLcode result, long reply, bool tls)
+// refused, "425 Can't open data connection", or nothing within the wait.
+bool activeModeFailed(CURLcode result, long reply)
 {
-    if (tls && (result == CURLE_RECV_ERROR || result == CURLE_SEND_ERROR || result == CURLE_SSL_CONNECT_ERROR))
-        return true;
     return result == CURLE_FTP_PORT_FAILED || result == CURLE_FTP_ACCEPT_FAILED || result == CURLE_FTP_ACCEPT_TIMEOUT ||
            reply == 425;
 }
@@ -115,17 +110,14 @@ PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::st
         result = handle_->perform();
         reply = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
-        if (result == CURLE_OK || handle_->passive || !activeModeFailed(result, reply, handle_->tls))
+        if (result == CURLE_OK || handle_->passive || !activeModeFailed(result, reply))
             break;
         // Active mode cannot work here (a router in the way, or a server that refuses it):
         // this file again, and every later one, in passive mode.
         handle_->passive = true;
+        handle_->wentPassive = true;
         net::setOption(curl, CURLOPT_FTPPORT, nullptr);
-        // A broken protected data connection leaves the control connection unusable: the
-        // retry logs in afresh, and the broken login is closed (the handle caches one).
-        net::setOption(curl, CURLOPT_FRESH_CONNECT, handle_->tls ? 1L : 0L);
     }
-    net::setOption(curl, CURLOPT_FRESH_CONNECT, 0L);
     net::setOption(curl, CURLOPT_UPLOAD, 0L);
     net::setOption(curl, CURLOPT_READDATA, nullptr);
     if (result == CURLE_OK)
@@ -182,7 +174,7 @@ PutResult FtpConnection::command(const std::vector<std::string>& lines, const st
     return refused;
 }
 
-bool FtpConnection::passive() const { return handle_ && handle_->passive; }
+bool FtpConnection::wentPassive() const { return handle_ && handle_->wentPassive; }
 
 void FtpConnection::SetAbortCheck(std::function<bool()> abort)
 {

@@ -17,6 +17,14 @@ CInternetException::CInternetException(int code, std::string description)
     : code_(code), description_(std::move(description))
 {}
 
+bool CInternetException::securityRefusal() const noexcept { return code_ == CURLE_PEER_FAILED_VERIFICATION; }
+
+namespace {
+// CURL_SSLVERSION_MAX_TLSv1_2 written out: GCC's -Wconversion warns on the enumerator itself.
+constexpr long kMaxTls12 = static_cast<long>(CURL_SSLVERSION_TLSv1_2) << 16;
+static_assert(kMaxTls12 == CURL_SSLVERSION_MAX_TLSv1_2);
+} // namespace
+
 // ---- InternetLink ------------------------------------------------------------------------
 
 InternetLink::InternetLink(net::Settings settings) : settings_(std::move(settings)) {}
@@ -46,20 +54,34 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
     std::shared_ptr<Handle> handle = newHandle(endpoint.host);
     if (endpoint.port < 1 || endpoint.port > 65535)
         net::fail(CURLE_URL_MALFORMAT);
-    handle->ftpBase = "ftp://" + handle->host + ":" + std::to_string(endpoint.port);
+    // libcurl's "ftps://" is implicit TLS; explicit TLS is "ftp://" with TLS required.
+    const bool implicitTls = endpoint.tls && endpoint.implicitTls;
+    handle->ftpBase = (implicitTls ? "ftps://" : "ftp://") + handle->host + ":" + std::to_string(endpoint.port);
     CURL* curl = handle->curl;
     const net::Settings& limits = handle->settings;
     handle->applyCommon();
-    net::setOption(curl, CURLOPT_PROTOCOLS_STR, "ftp");
+    net::setOption(curl, CURLOPT_PROTOCOLS_STR, implicitTls ? "ftps" : "ftp");
     if (!user.empty()) {
         const std::string userText(user), passwordText(password);
         net::setOption(curl, CURLOPT_USERNAME, userText.c_str());
         net::setOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
     }
     handle->tls = endpoint.tls;
-    if (endpoint.tls)
+    if (endpoint.tls) {
         net::requireTls(curl);
-    net::setOption(curl, CURLOPT_FTPPORT, "-");
+        // TLS 1.2 at most. vsftpd and proftpd, as they come, refuse a data connection that does
+        // not resume the control connection's TLS session. Over TLS 1.3, libcurl 7.88 with
+        // OpenSSL 3 keeps only the newest session ticket it received, and the data connections
+        // bring new ones: the next data connection then resumes a data connection's session
+        // instead of the login's (or none, when the login's ticket had not yet been read) and
+        // is refused ("522 SSL connection failed: session reuse required", "425 Unable to build
+        // data connection"). A TLS 1.2 session keeps its identity on resumption.
+        net::setOption(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | kMaxTls12);
+    }
+    // Plain FTP starts in active mode. FTPS goes passive from the start: libcurl 7.88 starts no
+    // TLS on an active-mode data connection, so active mode over TLS can never work.
+    handle->passive = endpoint.tls;
+    net::setOption(curl, CURLOPT_FTPPORT, endpoint.tls ? nullptr : "-");
     net::setOption(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, static_cast<long>(CURLFTP_CREATE_DIR_NONE));
     // The remote path goes whole into STOR: no change of folder, so the server resolves it
     // exactly as given, dot segments included (libcurl would resolve them itself, and lose a

@@ -29,6 +29,9 @@ public:
     CInternetException(int code, std::string description);
 
     int code() const noexcept { return code_; }
+    // Whether the server's TLS certificate or SSH host key was refused: a security stop that
+    // trying again cannot mend, unlike a network failure.
+    bool securityRefusal() const noexcept;
     const std::string& description() const noexcept { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
@@ -115,9 +118,10 @@ struct PutResult {
 };
 
 // A logged-in FTP control connection, binary transfers. Every PutFile of a connection goes over
-// the same login. Transfers start in active mode; when the server's data connection cannot be
-// made (PORT/EPRT refused, a 425 answer, or nothing within Settings::activeWait) the file is
-// sent again in passive mode, and the connection stays passive from then on.
+// the same login. Plain FTP transfers start in active mode; when the server's data connection
+// cannot be made (PORT/EPRT refused, a 425 answer, or nothing within Settings::activeWait) the
+// file is sent again in passive mode, and the connection stays passive from then on. FTPS
+// transfers are passive from the start.
 class FtpConnection {
 public:
     FtpConnection(FtpConnection&&) noexcept;
@@ -133,8 +137,8 @@ public:
     // where the server still answers. Says whether the file arrived whole and, when not, why;
     // a failure here leaves the connection usable for the next file.
     PutResult PutFile(const std::filesystem::path& local, std::string_view remote);
-    // Whether the transfers went over to passive mode.
-    bool passive() const;
+    // Whether the transfers went over to passive mode because active mode failed.
+    bool wentPassive() const;
     // Asked while a transfer runs (from the thread that runs it); true ends the transfer, which
     // then fails as Cancelled.
     void SetAbortCheck(std::function<bool()> abort);
@@ -159,12 +163,14 @@ private:
     std::shared_ptr<net::detail::Handle> handle_;
 };
 
-// Where an FTP connection goes. With `tls`, explicit FTPS: AUTH TLS on the control port, and
-// every data connection protected too; the server's certificate is verified (see ConnectFtp).
+// Where an FTP connection goes. With `tls`, FTPS: explicit (AUTH TLS on the control port) or,
+// with `implicitTls`, TLS from the first byte (the servers on port 990); every data connection
+// is protected too, and the server's certificate is verified (see ConnectFtp).
 struct FtpEndpoint {
     std::string host; // a host name or address, nothing else
     int port = 21;
     bool tls = false;
+    bool implicitTls = false; // only with `tls`
 };
 
 class SftpConnection;

@@ -33,6 +33,8 @@ Notice UploadReport::notice() const
 {
     if (!refusal.empty())
         return {refusal, std::string(kUploadErrorCaption), NoticeIcon::None};
+    if (!contacted && securityRefusal)
+        return {whyNotContacted, std::string(kUploadErrorCaption), NoticeIcon::None};
     if (!contacted) {
         std::string text(kUploadNotContacted);
         if (!whyNotContacted.empty())
@@ -96,10 +98,10 @@ public:
     {
         std::visit([&](auto& c) { c.SetAbortCheck(std::move(abort)); }, connection_);
     }
-    bool passive() const
+    bool wentPassive() const
     {
         const auto* ftp = std::get_if<FtpConnection>(&connection_);
-        return ftp && ftp->passive();
+        return ftp && ftp->wentPassive();
     }
     void CloseConnection() noexcept
     {
@@ -120,7 +122,8 @@ SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, con
     const std::string password = cp1252::toUtf8(form.password);
     if (target.scheme != UploadScheme::Sftp)
         return SiteConnection(link.ConnectFtp(
-            FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps}, user, password));
+            FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps, implicitTls(target)}, user,
+            password));
     SftpLogin login{target.host, target.port, user, password, {}, [&view] { return view.cancelled(); }};
     login.trust.trustedFingerprint = steps.trustedHostKey;
     if (view.canAsk()) {
@@ -217,6 +220,7 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
             connection.emplace(connectTarget(link, *target, form, view, steps));
         } catch (const CInternetException& e) {
             report.whyNotContacted = e.description();
+            report.securityRefusal = e.securityRefusal();
             return;
         }
         connection->SetAbortCheck([&view] { return view.cancelled(); });
@@ -237,7 +241,7 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
                 view.progress(bar);
             }
         }
-        report.passive = connection->passive();
+        report.passive = connection->wentPassive();
         view.activity({});
         bar.advance(kUploadStepAtEnd);
         view.progress(bar);

@@ -84,10 +84,12 @@ struct UploadReport {
     bool contacted = false;          // the login went through
     std::string refusal;             // what was typed wrong, found before anything connected
     std::string whyNotContacted;     // the connection's failure, in words for the user
-    bool passive = false;            // the files went in passive mode
+    bool securityRefusal = false;    // ... was a refused certificate or host key, not the network
+    bool passive = false;            // active mode failed, so the files went in passive mode
     std::vector<UploadedFile> files; // the entries tried, in order
     bool successful() const;
-    // The message box that ends the upload.
+    // The message box that ends the upload. A refused certificate or host key is shown alone:
+    // the congestion text's "Please try again" would invite retrying a security stop.
     Notice notice() const;
 };
 

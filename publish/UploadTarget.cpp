@@ -45,6 +45,11 @@ bool isIpv6Char(char c) { return chars::isHexDigit(c) || c == ':' || c == '.'; }
 
 } // namespace
 
+bool implicitTls(const UploadTarget& target)
+{
+    return target.scheme == UploadScheme::Ftps && target.port == kImplicitFtpsPort;
+}
+
 int defaultPort(UploadScheme scheme) { return scheme == UploadScheme::Sftp ? 22 : 21; }
 
 std::string_view schemeName(UploadScheme scheme)

@@ -1,8 +1,9 @@
 #pragma once
 
 // Where an upload goes, as typed in the Upload Gateway's server box or after --upload:
-// "sftp://host[:port]", "ftps://host[:port]" (explicit TLS on the control port), "ftp://host[:port]",
-// or a bare "host[:port]", which is plain FTP as it always was. IPv6 addresses go in brackets.
+// "sftp://host[:port]", "ftps://host[:port]" (explicit TLS on the control port; implicit TLS
+// on port 990), "ftp://host[:port]", or a bare "host[:port]", which is plain FTP as it always
+// was. IPv6 addresses go in brackets.
 
 #include <optional>
 #include <string>
@@ -18,6 +19,13 @@ struct UploadTarget {
     int port = 21;
     friend bool operator==(const UploadTarget&, const UploadTarget&) = default;
 };
+
+// FTPS's own port, where the server speaks TLS from the first byte (implicit TLS) instead of
+// being asked with AUTH TLS; a host that offers only that names it so.
+inline constexpr int kImplicitFtpsPort = 990;
+
+// Whether the target is FTPS with implicit TLS: ftps:// on port 990.
+bool implicitTls(const UploadTarget& target);
 
 // The port a scheme uses when none is typed: 21 for FTP and explicit FTPS, 22 for SFTP.
 int defaultPort(UploadScheme scheme);

@@ -2,8 +2,10 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -420,13 +422,13 @@ void makeCa(const std::filesystem::path& folder, const std::string& name)
 
 } // namespace
 
-FtpsTestServer::FtpsTestServer(const std::string& certificateName) : root_(dir_.path() / "root")
+std::string_view ftpsServerName(FtpsServerKind kind) { return kind == FtpsServerKind::Proftpd ? "proftpd" : "vsftpd"; }
+
+FtpsTestServer::FtpsTestServer(FtpsServerKind kind, FtpsTls tls, const std::string& certificateName)
+    : kind_(kind), tls_(tls), root_(dir_.path() / "root")
 {
     const std::filesystem::path& folder = dir_.path();
     std::filesystem::create_directories(root_);
-    std::filesystem::create_directories(folder / "empty");
-    // vsftpd refuses to serve anonymous users from a root they can write to; they write below it.
-    std::filesystem::permissions(root_, std::filesystem::perms(0755));
     makeCa(folder, "ca");
     makeCa(folder, "other-ca");
     runOrFail({VELMORA_OPENSSL, "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
@@ -438,30 +440,13 @@ FtpsTestServer::FtpsTestServer(const std::string& certificateName) : root_(dir_.
                "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"},
               folder);
 
-    // A free port for vsftpd, which takes a fixed one.
+    // A free port for the server, which takes a fixed one.
     const int probe = listeningSocket(false, port_);
     ::close(probe);
-    const std::string config = "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" + std::to_string(port_) +
-                               "\nbackground=NO\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
-                               "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\nanon_root=" +
-                               root_.string() +
-                               "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_other_write_enable=YES\n"
-                               "anon_umask=022\nsecure_chroot_dir=" +
-                               (folder / "empty").string() +
-                               "\nssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
-                               "force_anon_data_ssl=YES\nrequire_ssl_reuse=NO\nrsa_cert_file=" +
-                               (folder / "server.pem").string() +
-                               "\nrsa_private_key_file=" + (folder / "server.key").string() +
-                               "\nport_enable=YES\nconnect_from_port_20=NO\npasv_enable=YES\n"
-                               "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" +
-                               (folder / "server.log").string() + "\n";
-    writeFile(folder / "vsftpd.conf", config);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (folder / "server.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_ = spawn({VELMORA_VSFTPD, (folder / "vsftpd.conf").string()}, actions);
+    if (kind_ == FtpsServerKind::Proftpd)
+        startProftpd();
+    else
+        startVsftpd();
 
     // Ready once it accepts a connection; 10 s to start.
     const auto deadline = Clock::now() + std::chrono::seconds(10);
@@ -477,24 +462,173 @@ FtpsTestServer::FtpsTestServer(const std::string& certificateName) : root_(dir_.
             break;
         if (Clock::now() >= deadline || waitUntil(pid_, Clock::now())) {
             stopChild(pid_);
-            throw std::runtime_error("the FTPS test server did not start (needs vsftpd): " +
-                                     readFile(folder / "server.out"));
+            throw std::runtime_error("the FTPS test server (" + std::string(ftpsServerName(kind_)) +
+                                     ") did not start: " + readFile(folder / "server.out") + log());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 
+namespace {
+
+// The server's stdout and stderr go to server.out in `folder`, stdin is empty.
+pid_t spawnServer(const std::vector<std::string>& argv, const std::filesystem::path& folder)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (folder / "server.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    return spawn(argv, actions);
+}
+
+} // namespace
+
+void FtpsTestServer::startVsftpd()
+{
+    const std::filesystem::path& folder = dir_.path();
+    std::filesystem::create_directories(folder / "empty");
+    // vsftpd refuses to serve anonymous users from a root they can write to; they write below it.
+    std::filesystem::permissions(root_, std::filesystem::perms(0755));
+    // What a host changes to offer FTPS (TLS on, for the anonymous login too, and the
+    // certificate); every other TLS setting, session reuse among them, is vsftpd's default.
+    const std::string config = "listen=YES\nlisten_address=127.0.0.1\nlisten_port=" + std::to_string(port_) +
+                               "\nbackground=NO\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
+                               "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\nanon_root=" +
+                               root_.string() +
+                               "\nwrite_enable=YES\nanon_upload_enable=YES\nanon_other_write_enable=YES\n"
+                               "anon_umask=022\nsecure_chroot_dir=" +
+                               (folder / "empty").string() +
+                               "\nssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\n"
+                               "force_anon_data_ssl=YES\nimplicit_ssl=" +
+                               (tls_ == FtpsTls::Implicit ? "YES" : "NO") +
+                               "\nrsa_cert_file=" + (folder / "server.pem").string() +
+                               "\nrsa_private_key_file=" + (folder / "server.key").string() +
+                               "\nport_enable=YES\nconnect_from_port_20=NO\npasv_enable=YES\n"
+                               "xferlog_enable=YES\nlog_ftp_protocol=YES\nvsftpd_log_file=" +
+                               (folder / "server.log").string() + "\n";
+    writeFile(folder / "vsftpd.conf", config);
+    pid_ = spawnServer({VELMORA_VSFTPD, (folder / "vsftpd.conf").string()}, folder);
+}
+
+void FtpsTestServer::startProftpd()
+{
+    const std::filesystem::path& folder = dir_.path();
+    user_ = "shop";
+    password_ = "ftps-secret";
+    // One user, ours: the login runs as the user that started the server, which needs no
+    // privilege (and, for root, RootLogin).
+    const RunResult hashed = runProgram({VELMORA_OPENSSL, "passwd", "-6", password_}, folder);
+    if (hashed.exitCode != 0)
+        throw std::runtime_error("openssl passwd failed: " + hashed.err);
+    const std::string uid = std::to_string(::getuid());
+    const std::string gid = std::to_string(::getgid());
+    writeFile(folder / "passwd", user_ + ":" + trim(hashed.out.substr(0, hashed.out.find('\n'))) + ":" + uid + ":" +
+                                     gid + "::" + root_.string() + ":/bin/false\n");
+    writeFile(folder / "group", "shop:x:" + gid + ":\n");
+    // proftpd refuses user files others can read.
+    std::filesystem::permissions(folder / "passwd", std::filesystem::perms(0600));
+    std::filesystem::permissions(folder / "group", std::filesystem::perms(0600));
+    const std::filesystem::path modules =
+        std::filesystem::path(VELMORA_PROFTPD).parent_path().parent_path() / "lib" / "proftpd";
+    // proftpd switches to its User and Group, which unprivileged must be the ones it runs as.
+    const passwd* self = ::getpwuid(::getuid());
+    const group* selfGroup = ::getgrgid(::getgid());
+    if (!self || !selfGroup)
+        throw std::runtime_error("the FTPS test server needs a user and group name to run as");
+    const std::string in = folder.string() + "/";
+    // The server's own files in the test's folder, no name lookups, no control socket, one user
+    // from a file; TLS as a host turns it on (mod_tls, the certificate, TLS required), every
+    // other TLS setting left at proftpd's default, which requires session reuse on data
+    // connections.
+    std::vector<std::string> lines = {
+        "ServerType standalone",
+        "DefaultServer on",
+        "ServerName \"Velmora test\"",
+        "DefaultAddress 127.0.0.1",
+        "UseIPv6 off",
+        "Port " + std::to_string(port_),
+        "User " + std::string(self->pw_name),
+        "Group " + std::string(selfGroup->gr_name),
+        "PidFile " + in + "proftpd.pid",
+        "ScoreboardFile " + in + "proftpd.scoreboard",
+        "DelayTable none",
+        "ControlsEngine off",
+        "WtmpLog off",
+        "UseReverseDNS off",
+        "SystemLog " + in + "system.log",
+        "TransferLog " + in + "xfer.log",
+        "LogFormat commands \"%r\"",
+        "ExtendedLog " + in + "commands.log ALL commands",
+        "AuthOrder mod_auth_file.c",
+        "AuthUserFile " + in + "passwd",
+        "AuthGroupFile " + in + "group",
+        "RequireValidShell off",
+        "RootLogin on",
+        "Umask 022",
+        "AllowOverwrite on",
+        "ModulePath " + modules.string(),
+        "LoadModule mod_tls.c",
+        "TLSEngine on",
+        "TLSRequired on",
+        "TLSRSACertificateFile " + in + "server.pem",
+        "TLSRSACertificateKeyFile " + in + "server.key",
+        "TLSLog " + in + "tls.log",
+    };
+    if (tls_ == FtpsTls::Implicit)
+        lines.emplace_back("TLSOptions UseImplicitSSL");
+    std::string config;
+    for (const std::string& line : lines)
+        config += line + "\n";
+    writeFile(folder / "proftpd.conf", config);
+    pid_ = spawnServer({VELMORA_PROFTPD, "--nodaemon", "--config", (folder / "proftpd.conf").string()}, folder);
+}
+
 FtpsTestServer::~FtpsTestServer() { stopChild(pid_); }
 
-std::string FtpsTestServer::connectTo(std::string_view host) const
+std::string FtpsTestServer::connectTo(std::string_view host, int fromPort) const
 {
-    return std::string(host) + ":" + std::to_string(port_) + ":127.0.0.1:" + std::to_string(port_);
+    return std::string(host) + ":" + std::to_string(fromPort ? fromPort : port_) +
+           ":127.0.0.1:" + std::to_string(port_);
+}
+
+std::vector<std::string> FtpsTestServer::commands() const
+{
+    const std::filesystem::path file = dir_.path() / (kind_ == FtpsServerKind::Proftpd ? "commands.log" : "server.log");
+    if (!std::filesystem::exists(file))
+        return {};
+    std::vector<std::string> commands;
+    std::istringstream lines(readFile(file));
+    for (std::string line; std::getline(lines, line);) {
+        if (kind_ == FtpsServerKind::Proftpd) {
+            if (!line.empty())
+                commands.push_back(line);
+            continue;
+        }
+        // vsftpd: ... FTP command: Client "127.0.0.1", "AUTH TLS"
+        static constexpr std::string_view marker = "FTP command: Client \"";
+        const std::size_t at = line.find(marker);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t open = line.find("\", \"", at + marker.size());
+        if (open == std::string::npos || line.size() < open + 5 || line.back() != '"')
+            continue;
+        const std::string command = line.substr(open + 4, line.size() - open - 5);
+        if (!command.starts_with("PASS "))
+            commands.push_back(command);
+    }
+    return commands;
 }
 
 std::string FtpsTestServer::log() const
 {
-    const std::filesystem::path file = dir_.path() / "server.log";
-    return std::filesystem::exists(file) ? readFile(file) : std::string();
+    std::string text;
+    for (const char* name : {"server.log", "system.log", "tls.log"}) {
+        const std::filesystem::path file = dir_.path() / name;
+        if (std::filesystem::exists(file))
+            text += readFile(file);
+    }
+    return text;
 }
 
 } // namespace velmora::testkit

@@ -153,32 +153,59 @@ private:
     ServerProcess process_;
 };
 
-// An explicit-FTPS server (Debian's vsftpd, unprivileged on 127.0.0.1) whose certificate for
-// `certificateName` is signed by a CA the object makes; anonymous logins, which must use TLS
-// for the login and every data connection, start in root() and write below it (names
-// relative to it: unprivileged, vsftpd cannot make root() their "/"). otherCaFile() is a
-// second CA that signed nothing here.
+// The FTPS servers the tests run, each in its stock TLS configuration: both require every
+// data connection to reuse the control connection's TLS session, as they do out of the box.
+enum class FtpsServerKind { Vsftpd, Proftpd };
+// Explicit TLS (AUTH TLS on the control connection) or implicit TLS (from the first byte, as
+// on port 990).
+enum class FtpsTls { Explicit, Implicit };
+
+// An FTPS server on 127.0.0.1 (explicit TLS, or implicit with FtpsTls::Implicit), run
+// unprivileged, whose certificate for `certificateName` is signed by a CA the object makes;
+// otherCaFile() is a second CA that signed nothing here. Logins (user(), password(): anonymous for vsftpd) must use TLS for the login
+// and every data connection; they start in root() and write below it, with names relative to
+// it (unprivileged, neither server can make root() the user's "/").
+// - vsftpd: Debian's package.
+// - proftpd: Debian's proftpd-core with mod_tls from proftpd-mod-crypto, unpacked beside
+//   vsftpd by scripts/install-deps (the packages conflict in apt); one user from a file of its
+//   own.
 class FtpsTestServer {
 public:
-    explicit FtpsTestServer(const std::string& certificateName = "ftps.example.test");
+    explicit FtpsTestServer(FtpsServerKind kind = FtpsServerKind::Vsftpd, FtpsTls tls = FtpsTls::Explicit,
+                            const std::string& certificateName = "ftps.example.test");
     ~FtpsTestServer();
     FtpsTestServer(const FtpsTestServer&) = delete;
     FtpsTestServer& operator=(const FtpsTestServer&) = delete;
 
     int port() const { return port_; }
+    const std::string& user() const { return user_; }
+    const std::string& password() const { return password_; }
     const std::filesystem::path& root() const { return root_; }
     std::filesystem::path caFile() const { return dir_.path() / "ca.pem"; }
     std::filesystem::path otherCaFile() const { return dir_.path() / "other-ca.pem"; }
-    // A connect-to entry that sends `host`:port() here.
-    std::string connectTo(std::string_view host) const;
-    // The server's log of commands and replies so far.
+    // A connect-to entry that sends `host`:`fromPort` (0: port()) here.
+    std::string connectTo(std::string_view host, int fromPort = 0) const;
+    // The commands the server has received so far, as sent ("AUTH TLS", "PROT P",
+    // "STOR www/index.html.velmora-part"); passwords are not recorded.
+    std::vector<std::string> commands() const;
+    // The server's own logs so far (commands, replies, TLS), for a failing test's message.
     std::string log() const;
 
 private:
+    void startVsftpd();
+    void startProftpd();
+
+    FtpsServerKind kind_;
+    FtpsTls tls_;
     TempDir dir_;
     std::filesystem::path root_;
+    std::string user_;
+    std::string password_;
     pid_t pid_ = -1;
     int port_ = 0;
 };
+
+// "vsftpd" or "proftpd", for test names.
+std::string_view ftpsServerName(FtpsServerKind kind);
 
 } // namespace velmora::testkit

@@ -59,8 +59,8 @@ constexpr std::string_view kCannotSendEnd =
 
 constexpr std::string_view kServerHint = "sftp://, ftps:// or ftp.host";
 constexpr std::string_view kServerTip =
-    "sftp://host for SFTP, ftps://host for FTP over TLS (explicit), ftp://host or a bare host name for plain "
-    "FTP; add :port for another port.";
+    "sftp://host for SFTP, ftps://host for FTP over TLS (explicit; ftps://host:990 for implicit TLS), "
+    "ftp://host or a bare host name for plain FTP; add :port for another port.";
 // SFTP logs in with the password, or with the user's SSH keys; a key file's passphrase goes here.
 constexpr std::string_view kPasswordTip =
     "For sftp://: empty to log in with your SSH keys (the ssh-agent, ~/.ssh/id_ed25519 or id_rsa), or the "

@@ -56,7 +56,9 @@ TEST_F(SftpTest, UploadSiteOverSftpAsksAboutAnUnknownKeyOrStopsWithItsFingerprin
     UploadReport report = uploadSite(form, bar, view(std::nullopt), steps);
     EXPECT_FALSE(report.contacted);
     ASSERT_EQ(notices.size(), 1u);
-    EXPECT_THAT(notices[0].text, HasSubstr(std::string(kUploadNotContacted) + "\r\nThe key of the server"));
+    // A security stop: its message alone, not the congestion text's "Please try again".
+    EXPECT_THAT(notices[0].text, testing::StartsWith("The key of the server"));
+    EXPECT_TRUE(report.securityRefusal);
     EXPECT_THAT(notices[0].text, HasSubstr("--trust-host-key " + server.hostKey().fingerprint));
     EXPECT_EQ(bar, ProgressBar{});
 

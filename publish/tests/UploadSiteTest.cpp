@@ -592,11 +592,16 @@ public:
     ~ScopedCaFile() { ::unsetenv("VELMORA_CA_FILE"); }
 };
 
-class UploadFtpsTest : public testing::Test {
+// Both FTPS servers in their stock TLS configuration, which requires every data connection to
+// reuse the control connection's TLS session.
+class UploadFtpsTest : public testing::TestWithParam<testkit::FtpsServerKind> {
 protected:
+    explicit UploadFtpsTest(testkit::FtpsTls tls = testkit::FtpsTls::Explicit, int port = 0)
+        : server_(GetParam(), tls), port_(port ? port : server_.port())
+    {}
     void SetUp() override
     {
-        network_.addConnectTo(server_.connectTo("ftps.example.test"));
+        network_.addConnectTo(server_.connectTo("ftps.example.test", port_));
         network_.stallTimeout = 5s;
         fs::create_directories(server_.root() / "www" / "shop");
         fs::permissions(server_.root() / "www", fs::perms::all);
@@ -609,41 +614,52 @@ protected:
         UploadSteps steps;
         steps.folder = folder_.path();
         steps.network = network_;
-        const std::string server = "ftps://ftps.example.test:" + std::to_string(server_.port());
-        // From the login folder: vsftpd, unprivileged, cannot shut its users into their root.
-        return uploadSite({server, "", "", "www", true}, bar_, recorder_.view(), steps);
+        const std::string server = "ftps://ftps.example.test:" + std::to_string(port_);
+        // From the login folder: unprivileged, neither server can shut its users into their root.
+        return uploadSite({server, server_.user(), server_.password(), "www", true}, bar_, recorder_.view(), steps);
     }
 
     testkit::FtpsTestServer server_;
+    int port_; // the port typed after the server's name
     testkit::TempDir folder_;
     ProgressBar bar_;
     RecordingView recorder_;
     net::Settings network_;
 };
 
-TEST_F(UploadFtpsTest, TheSiteGoesOverTlsToAServerWhoseCertificateTheGivenCaSigned)
+TEST_P(UploadFtpsTest, EveryFileGoesOverTlsPassiveFromTheStartOnOneLoginReusingItsSession)
 {
     const ScopedCaFile ca(server_.caFile());
-    const UploadReport report = upload();
-
-    ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text;
+    // Twice: the second run replaces every live file, each data connection again reusing the
+    // login's TLS session.
+    for (int run = 0; run < 2; ++run) {
+        recorder_ = {};
+        const UploadReport report = upload();
+        ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text << "\n" << server_.log();
+        // No word of active mode, which FTPS never tries.
+        EXPECT_FALSE(report.passive);
+        ASSERT_EQ(recorder_.notices.size(), 1u);
+        EXPECT_EQ(recorder_.notices[0].text, "Upload Successful");
+    }
     for (const UploadEntry& entry : uploadList) {
         const fs::path live = server_.root() / "www" / fs::path(entry.remoteSuffix).relative_path();
         EXPECT_EQ(testkit::readFile(live), contentOf(entry.local)) << live;
     }
-    const std::string log = server_.log();
-    EXPECT_THAT(log, HasSubstr("\"AUTH SSL\""));
-    EXPECT_THAT(log, HasSubstr("\"PROT P\""));
-    // Every file is size-checked, the first one too when it had to go over to passive mode on a
-    // fresh login (libcurl 7.88 cannot protect an active-mode data connection): its check once
-    // went to the broken first login, failed and was skipped.
+    const std::vector<std::string> commands = server_.commands();
+    EXPECT_THAT(commands, Contains(testing::StartsWith("AUTH ")));
+    EXPECT_THAT(commands, Contains("PROT P"));
+    // Passive from the first file on: no active-mode try, one login per run.
+    EXPECT_EQ(countStartingWith(commands, "PORT") + countStartingWith(commands, "EPRT"), 0u);
+    EXPECT_EQ(countStartingWith(commands, "USER"), 2u);
+    // Every file is size-checked before it is renamed into place.
     for (const UploadEntry& entry : uploadList) {
         const std::string temporary = "www" + std::string(entry.remoteSuffix) + ".velmora-part";
-        EXPECT_NE(log.find("\"SIZE " + temporary + "\""), std::string::npos) << "no size check of " << temporary;
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), "SIZE " + temporary), 2) << temporary;
+        EXPECT_FALSE(fs::exists(server_.root() / temporary)) << temporary;
     }
 }
 
-TEST_F(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptionAndNothingIsSent)
+TEST_P(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedAloneWithCurlsDescriptionAndNothingIsSent)
 {
     // The system's store (which knows nothing of the test's CA), then another CA.
     const std::optional<fs::path> stores[] = {std::nullopt, server_.otherCaFile()};
@@ -654,14 +670,50 @@ TEST_F(UploadFtpsTest, ACertificateNoTrustedCaSignedIsRefusedWithCurlsDescriptio
         recorder_ = {};
         const UploadReport report = upload();
         EXPECT_FALSE(report.contacted);
+        EXPECT_TRUE(report.securityRefusal);
+        // The refusal alone, without the congestion text's invitation to try again.
         ASSERT_EQ(recorder_.notices.size(), 1u);
         EXPECT_THAT(recorder_.notices[0].text,
-                    testing::StartsWith("Internet Congestion! The site could not be contacted.  Please try again.\r\n"
-                                        "The secure connection (TLS) was refused: SSL certificate problem: "));
+                    testing::StartsWith("The secure connection (TLS) was refused: SSL certificate problem: "));
+        EXPECT_EQ(recorder_.notices[0].caption, "ERROR!");
     }
-    EXPECT_THAT(server_.log(), Not(HasSubstr("STOR")));
+    EXPECT_THAT(server_.commands(), Not(Contains(testing::StartsWith("STOR"))));
     EXPECT_FALSE(fs::exists(server_.root() / "www" / "index.html"));
 }
+
+// The test's name suffix: the server's name.
+std::string serverName(const testing::TestParamInfo<testkit::FtpsServerKind>& server)
+{
+    return std::string(testkit::ftpsServerName(server.param));
+}
+
+// A host that offers only implicit TLS, on port 990 (reached here through the connect-to table).
+class UploadImplicitFtpsTest : public UploadFtpsTest {
+protected:
+    UploadImplicitFtpsTest() : UploadFtpsTest(testkit::FtpsTls::Implicit, 990) {}
+};
+
+TEST_P(UploadImplicitFtpsTest, FtpsOnPort990SpeaksTlsFromTheFirstByte)
+{
+    const ScopedCaFile ca(server_.caFile());
+    const UploadReport report = upload();
+    ASSERT_TRUE(report.successful()) << recorder_.notices.at(0).text << "\n" << server_.log();
+    for (const UploadEntry& entry : uploadList) {
+        const fs::path live = server_.root() / "www" / fs::path(entry.remoteSuffix).relative_path();
+        EXPECT_EQ(testkit::readFile(live), contentOf(entry.local)) << live;
+    }
+    const std::vector<std::string> commands = server_.commands();
+    EXPECT_THAT(commands, Not(Contains(testing::StartsWith("AUTH "))));
+    EXPECT_THAT(commands, Contains("PROT P"));
+}
+
+INSTANTIATE_TEST_SUITE_P(StockServers, UploadImplicitFtpsTest,
+                         testing::Values(testkit::FtpsServerKind::Vsftpd, testkit::FtpsServerKind::Proftpd),
+                         serverName);
+
+INSTANTIATE_TEST_SUITE_P(StockServers, UploadFtpsTest,
+                         testing::Values(testkit::FtpsServerKind::Vsftpd, testkit::FtpsServerKind::Proftpd),
+                         serverName);
 
 } // namespace
 } // namespace velmora

@@ -93,7 +93,8 @@ private slots:
         QCOMPARE(shown[0].buttons, platform::MessageButtons::YesNo);
         QCOMPARE(shown[0].icon, platform::MessageIcon::Question);
         QVERIFY2(shown[0].text.find(rig.server.hostKey().fingerprint) != std::string::npos, shown[0].text.c_str());
-        QVERIFY2(startsWith(shown[1].text, kUploadNotContacted), shown[1].text.c_str());
+        // The refusal alone: "Please try again" would invite retrying a security stop.
+        QVERIFY2(startsWith(shown[1].text, "The key of the server"), shown[1].text.c_str());
         QVERIFY2(shown[1].text.find("was not trusted") != std::string::npos, shown[1].text.c_str());
         QVERIFY(!fs::exists(rig.server.root() / "www" / "index.html"));
 
