@@ -242,7 +242,7 @@ CURLcode Handle::perform()
         // Looked at here as well as in the progress callback, so a Cancel ends the transfer
         // within a few milliseconds in every state: connecting, awaiting the server's greeting,
         // its answer or its data connection.
-        if (abort && abort()) {
+        if ((abort && abort()) || (settings.cancel && settings.cancel->load())) {
             result = CURLE_ABORTED_BY_CALLBACK;
             break;
         }
