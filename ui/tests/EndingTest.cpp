@@ -15,20 +15,8 @@
 
 using namespace velmora;
 using uitest::NextModal;
+using uitest::waitWindow;
 using uitest::Wizard;
-
-namespace {
-
-QWidget* waitWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == "wait" && window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 class EndingTest : public QObject {
     Q_OBJECT

@@ -18,6 +18,7 @@
 
 using namespace velmora;
 using uitest::NextModal;
+using uitest::waitWindow;
 using uitest::Wizard;
 
 namespace {
@@ -27,15 +28,6 @@ std::string faqPage()
 {
     return "<html><body>\n" + std::string(probeMarker) + "\n<br>\n<p>\n     https://secure42." +
            std::string(secureDomain) + "/~shop/\n</body></html>\n";
-}
-
-QWidget* waitWindow()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->objectName() == "wait" && window->isVisible())
-            return window;
-    }
-    return nullptr;
 }
 
 } // namespace

@@ -134,6 +134,16 @@ inline void userKey(QWidget* window, Qt::Key key) { QTest::keyClick(window->wind
 // The close box: the window system asks the window to close.
 inline void userCloses(QWidget* window) { window->windowHandle()->close(); }
 
+// The small window of a network wait, while it shows.
+inline QWidget* waitWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("wait") && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
 // The ids of a page's controls.
 inline std::vector<int> pageIds(int page)
 {
