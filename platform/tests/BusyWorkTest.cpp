@@ -236,6 +236,9 @@ std::string wayName(Way way)
     return {};
 }
 
+// How a case is shown in test names and messages.
+void PrintTo(Way way, std::ostream* out) { *out << wayName(way); }
+
 // The wait window over a window that is itself modal (as the wizard's main window is): a click on
 // its Cancel (or Space on it), Esc and its close box each end the wait within a second and ask to stop once; the
 // window under it takes no click meanwhile.
