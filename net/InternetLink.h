@@ -203,8 +203,9 @@ public:
     HttpConnection ConnectHttp(std::string_view host);
     // Ends the session and closes every connection made from it. Never fails.
     void CloseSession() noexcept;
-    // Asked, many times a second, by every FTP or SFTP connection made from now on, while it
-    // connects and logs in as well as later; true ends what it is doing as cancelled.
+    // Asked by every FTP or SFTP connection made from now on while it connects and logs in as
+    // well as later (by FTP between its polls, a few milliseconds apart); true ends what it is
+    // doing as cancelled.
     void SetAbortCheck(std::function<bool()> abort) { abort_ = std::move(abort); }
 
 private:
