@@ -99,6 +99,9 @@ std::optional<UploadSource> openUploadSource(const std::filesystem::path& local,
 
 std::string loginFailure(CURLcode code, const std::string& reply, const char* detail)
 {
+    // The user's own Cancel, not a fault of the server or the network.
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        return "The upload was cancelled while connecting; nothing was sent.";
     std::string why;
     switch (code) {
     case CURLE_LOGIN_DENIED:
@@ -236,6 +239,13 @@ CURLcode Handle::perform()
             wait = kMaxWaitMs;
         if (curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr) != CURLM_OK)
             break;
+        // Looked at here as well as in the progress callback, so a Cancel ends the transfer
+        // within a few milliseconds in every state: connecting, awaiting the server's greeting,
+        // its answer or its data connection.
+        if ((abort && abort()) || (settings.cancel && settings.cancel->load())) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
     }
     int left = 0;
     while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {

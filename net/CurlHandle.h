@@ -104,7 +104,7 @@ namespace detail {
 // One libcurl easy handle: an FTP control connection or an HTTP connection's requests.
 struct Handle {
     CURL* curl = nullptr;
-    CURLM* multi = nullptr; // the FTP connection's own loop and connection cache (see perform)
+    CURLM* multi = nullptr; // the handle's own loop and connection cache (see perform)
     std::string host;
     std::string ftpBase;         // "ftp://host:port" of an FTP connection
     bool passive = false;        // an FTP connection's transfers go in passive mode
@@ -119,11 +119,14 @@ struct Handle {
 
     ~Handle() { close(); }
     void close() noexcept;
-    // Runs one transfer of an FTP handle to its end, like curl_easy_perform, but never sleeps
+    // Runs one transfer of the handle to its end, like curl_easy_perform, but never sleeps
     // longer than a few milliseconds at a time. libcurl 7.88's own loop waits up to a second
     // whenever a transfer has no socket to wait on yet, as between a passive-mode reply and the
-    // start of the data connection: that cost about one file in three a whole second. The
-    // control connection lives in this loop's cache, which keeps one connection only.
+    // start of the data connection: that cost about one file in three a whole second. Its
+    // progress callback, too, comes only about once a second while a server is silent, so the
+    // abort check and the settings' cancel flag are also looked at between polls: a Cancel ends
+    // the transfer within milliseconds. An FTP control connection lives in this loop's cache,
+    // which keeps one connection only.
     CURLcode perform();
     // Options every transfer of the handle shares; libcurl keeps its connection cache across
     // curl_easy_reset, so this is repeated for each HTTP request.

@@ -163,7 +163,8 @@ void HttpRequest::SendRequest(std::string_view headers, std::string_view body)
             net::setOption(curl, CURLOPT_CUSTOMREQUEST, state.method.c_str());
     }
 
-    const CURLcode result = curl_easy_perform(curl);
+    // The handle's own loop: a Cancel of the wait counts within milliseconds (see perform).
+    const CURLcode result = handle.perform();
     if (result != CURLE_OK) {
         state.reply.clear();
         net::fail(state.tooLong ? CURLE_FILESIZE_EXCEEDED : result);

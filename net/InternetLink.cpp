@@ -127,6 +127,7 @@ std::shared_ptr<Handle> InternetLink::newHandle(std::string_view host)
     handle->host = std::string(host);
     handle->agent = agent_;
     handle->settings = settings_;
+    handle->abort = abort_;
     handle->curl = curl_easy_init();
     if (!handle->curl)
         net::fail(CURLE_FAILED_INIT);

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -208,6 +209,10 @@ public:
     HttpConnection ConnectHttp(std::string_view host);
     // Ends the session and closes every connection made from it. Never fails.
     void CloseSession() noexcept;
+    // Asked by every FTP or SFTP connection made from now on while it connects and logs in as
+    // well as later (by FTP between its polls, a few milliseconds apart); true ends what it is
+    // doing as cancelled.
+    void SetAbortCheck(std::function<bool()> abort) { abort_ = std::move(abort); }
 
 private:
     // A new libcurl handle for `host`, registered with the session.
@@ -216,6 +221,7 @@ private:
     net::Settings settings_;
     bool open_ = false;
     std::string agent_;
+    std::function<bool()> abort_;
     std::vector<std::weak_ptr<net::detail::Handle>> handles_;
 };
 

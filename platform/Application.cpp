@@ -148,6 +148,7 @@ void onTerminationSignals(std::function<void()> action)
     handler.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &handler, nullptr);
     ::sigaction(SIGHUP, &handler, nullptr);
+    ::sigaction(SIGINT, &handler, nullptr);
 }
 
 } // namespace velmora::platform

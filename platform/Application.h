@@ -21,8 +21,8 @@ void ensurePrivateRuntimeDir();
 void beginGraphicalStart(const char* program, const char* message);
 void endGraphicalStart();
 
-// Runs `action` on the user-interface thread when the process is asked to end by SIGTERM or
-// SIGHUP (shutdown, logout, kill). The first call installs the handlers; each call replaces
+// Runs `action` on the user-interface thread when the process is asked to end by SIGTERM,
+// SIGHUP or SIGINT (shutdown, logout, kill, Ctrl+C in the terminal). The first call installs the handlers; each call replaces
 // the action, and an empty one leaves those signals without effect. Needs the QApplication.
 void onTerminationSignals(std::function<void()> action);
 

@@ -8,9 +8,10 @@ class QWidget;
 
 namespace velmora::platform {
 
-// The one way out the user keeps while work runs: Escape in `window` or a click on `button`
-// (either may be null) calls `cancel` on the user-interface thread; the event itself is still
-// dropped, so the window does not close under the work.
+// The one way out the user keeps while work runs in `window`: Escape in it, its close box and
+// a click on `button` (or Space or Enter on it) call `cancel` on the user-interface thread
+// instead of closing the window under the work. Either may be null; without a window, the work
+// pauses the active window.
 struct CancelWatch {
     QWidget* window = nullptr;
     QAbstractButton* button = nullptr;
@@ -26,12 +27,14 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// Runs work on a worker thread while a local event loop on the user-interface thread keeps
-// every window painting and timers firing. User input (mouse, keyboard, wheel, touch, close)
-// to every window is discarded until the work ends. An exception thrown by the work is
-// rethrown here. The work must never touch a widget: it hands such steps to postToUi.
-// Must be called on the user-interface thread. With `watch`, Escape or the button asks the
-// work to stop (it is the work's business to look and end early).
+// Runs work on a thread of its own while the user-interface thread keeps every window painting
+// and timers firing, and returns when it has ended. The watched window takes no input but the
+// watched ways out: its other controls are disabled until the work ends. An exception thrown by
+// the work is rethrown here. The work must never touch a widget: it hands such steps to
+// postToUi. Must be called on the user-interface thread. With `watch`, Escape or the button
+// asks the work to stop (it is the work's business to look and end early). When the program is
+// asked to end (QCoreApplication::exit) the wait ends, asks the work to stop the same way and
+// waits for it.
 void runBlockingWork(const std::function<void()>& work, const CancelWatch& watch = {});
 
 // What a cancellable wait shows and how it is ended.
@@ -43,20 +46,20 @@ struct WaitNotice {
     std::function<void()> cancel;
 };
 
-// As runBlockingWork, with a small window that says what is awaited and has a Cancel button:
-// the one window that takes input while the work runs. Gone when the work has ended.
+// As runBlockingWork, with a small window, modal to the active window, that says what is
+// awaited and has a Cancel button: the one window that takes input while the work runs. Gone
+// when the work has ended.
 void runBlockingWork(const std::function<void()>& work, const WaitNotice& notice);
 
-// Queues a step to the user-interface thread (inside runBlockingWork's loop), for example to
-// move a progress bar. Safe from any thread. An exception from the step is rethrown by the
-// runBlockingWork that is running (after its work ends), unless the work itself threw; when no
-// work is running, the step runs as a command (runCommand).
+// Queues a step to the user-interface thread (inside runBlockingWork's wait), for example to
+// move a progress bar. Safe from any thread. From a work, its steps run in order before its
+// runBlockingWork returns, and an exception from one is rethrown there (after the work ends),
+// unless the work itself threw; from elsewhere, the step runs as a command (runCommand).
 void postToUi(std::function<void()> step);
 
-// From the work runBlockingWork runs: runs `step` on the user-interface thread with user input
-// let through and the normal cursor shown, for a question the user must answer, and returns
-// when it is done, rethrowing what it threw. Called on the user-interface thread, it just runs
-// the step.
+// From the work runBlockingWork runs: runs `step` on the user-interface thread with the normal
+// cursor shown, for a question the user must answer in a modal box, and returns when it is
+// done, rethrowing what it threw. Called on the user-interface thread, it just runs the step.
 void runOnUiAndWait(const std::function<void()>& step);
 
 } // namespace velmora::platform

@@ -213,6 +213,8 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
     const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
     const std::vector<std::string> pages = readPages(steps.folder, form.hostingClient);
     InternetLink link(steps.network);
+    // Cancel counts from the first connection attempt on, a server that never answers included.
+    link.SetAbortCheck([&view] { return view.cancelled(); });
     std::optional<SiteConnection> connection;
     view.runNetwork([&] {
         link.OpenSession(kUploadAgent);

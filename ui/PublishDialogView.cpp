@@ -39,7 +39,8 @@ PublishView dialogPublishView(QDialog& dialog, int progressBarId, int cancelButt
 {
     PublishView view;
     auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    platform::CancelWatch watch;
+    // The dialog takes no input while the work runs, but its Cancel and Escape when it has one.
+    platform::CancelWatch watch{&dialog, nullptr, {}};
     if (cancelButtonId != 0) {
         watch = {&dialog, platform::control<QAbstractButton>(dialog, cancelButtonId),
                  [cancelled] { *cancelled = true; }};

@@ -29,7 +29,7 @@ public:
 
     const std::filesystem::path& outputFolder() const { return outputFolder_; }
 
-    // EXIT, Esc, the close box and SIGTERM or SIGHUP end here: the boxes' texts are kept in
+    // EXIT, Esc, the close box and SIGTERM, SIGHUP or SIGINT end here: the boxes' texts are kept in
     // last-session.dat (the earlier one in last-session.bak).
     void done(int result) override;
 

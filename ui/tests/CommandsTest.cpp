@@ -157,8 +157,7 @@ private slots:
         QTest::keyClicks(edit, "one");
         QTest::keyClick(edit, Qt::Key_Return);
         QTest::keyClicks(edit, "two");
-        if (!creates)
-            QTest::qWait(300);
+        // Enter is handled before keyClick returns: a CREATE it started has shown its dialog.
         QCOMPARE(pitch.ran(), creates);
         QCOMPARE(std::filesystem::exists(wizard.folder() / "index.html"), creates);
         QCOMPARE(wizard.text(box), std::string(creates ? "onetwo" : "one\r\ntwo"));
@@ -187,7 +186,6 @@ private slots:
         NextModal pitch([](QDialog& dialog) { dialog.reject(); }, 10);
         platform::setNextAnswer(platform::MessageAnswer::Ok);
         wizard.click(ui::id::create);
-        QTest::qWait(300);
         QVERIFY(!pitch.ran());
         QCOMPARE(platform::shownMessages().size(), std::size_t{1});
         const platform::ShownMessage& box = platform::shownMessages()[0];
@@ -204,7 +202,6 @@ private slots:
         NextModal pitch([](QDialog& dialog) { dialog.reject(); }, 10);
         platform::setNextAnswer(platform::MessageAnswer::Ok);
         wizard.click(ui::id::create);
-        QTest::qWait(300);
         QVERIFY(!pitch.ran());
         QCOMPARE(platform::shownMessages().size(), std::size_t{1});
         const platform::ShownMessage& box = platform::shownMessages()[0];

@@ -12,6 +12,7 @@
 #include "ui/UploadDlg.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -135,6 +136,10 @@ void expectEveryCloseEndsExec(int cancelId)
         QVERIFY(!dialog.isVisible());
     }
 }
+
+// How a server keeps an upload waiting: it takes the connection and never greets, it never
+// answers the first file's STOR, or it never makes the active-mode data connection.
+enum class Waiting { Silent, Stor, DataConnection };
 
 // Short network time limits for every dialog of a test.
 net::Settings shortWaits()
@@ -327,6 +332,93 @@ private slots:
             QVERIFY2(rig.dialog.isVisible(), "the upload ends, not the dialog");
         }
         QCOMPARE(testkit::readFile(rig.server.root() / "www" / "index.html"), std::string("index.html"));
+    }
+
+    // A server that keeps the upload waiting, with the program's own time limits: a real click
+    // on Cancel (or Esc) ends the run within a second, the box says what was not sent and why,
+    // and the dialog stays open.
+    void cancelEndsAWaitOnTheServerWithinASecond_data()
+    {
+        QTest::addColumn<int>("server");
+        QTest::addColumn<bool>("byEscape");
+        QTest::addColumn<QString>("reported");
+        const QString cancelledWhileConnecting =
+            "Internet Congestion! The site could not be contacted.  Please try "
+            "again.\r\nThe upload was cancelled while connecting; nothing was sent.";
+        const QString firstFileCancelled = "index.html (to /www/index.html): the upload was cancelled";
+        QTest::newRow("silent server, Cancel") << int(Waiting::Silent) << false << cancelledWhileConnecting;
+        QTest::newRow("silent server, Esc") << int(Waiting::Silent) << true << cancelledWhileConnecting;
+        QTest::newRow("STOR never answered, Cancel") << int(Waiting::Stor) << false << firstFileCancelled;
+        QTest::newRow("no data connection, Esc") << int(Waiting::DataConnection) << true << firstFileCancelled;
+    }
+    void cancelEndsAWaitOnTheServerWithinASecond()
+    {
+        QFETCH(int, server);
+        QFETCH(bool, byEscape);
+        QFETCH(QString, reported);
+        const auto waiting = static_cast<Waiting>(server);
+        testkit::HttpTestServer silent([](const testkit::RecordedRequest&) { return testkit::Answer::silence(); });
+        testkit::FtpQuirks quirks;
+        if (waiting == Waiting::Stor)
+            quirks.stall = {"index.html"};
+        if (waiting == Waiting::DataConnection)
+            quirks.active = testkit::FtpQuirks::Active::NeverConnects;
+        testkit::FtpTestServer ftp("bob", "secret", quirks);
+        net::Settings network;
+        network.addConnectTo(waiting == Waiting::Silent ? silent.connectTo("ftp.example.test", 21)
+                                                        : ftp.connectTo("ftp.example.test"));
+        testkit::TempDir folder;
+        for (const UploadEntry& entry : uploadList)
+            testkit::writeFile(folder / entry.local, std::string(entry.local));
+        fs::create_directories(ftp.root() / "www");
+        CUploadDlg dialog;
+        dialog.setNetwork(network);
+        dialog.setOutputFolder(folder.path());
+        show(dialog);
+        const std::pair<int, const char*> typed[] = {{uploadId::server, "ftp.example.test"},
+                                                     {uploadId::user, "bob"},
+                                                     {uploadId::password, "secret"},
+                                                     {uploadId::directory, "/www"}};
+        for (const auto& [id, text] : typed)
+            control<QLineEdit>(dialog, id)->setText(QString::fromLatin1(text));
+
+        // Once the upload waits (connecting for a while, or with index.html on its way), the
+        // user gives up.
+        auto* upload = control<QPushButton>(dialog, uploadId::upload);
+        auto* bar = control<QProgressBar>(dialog, uploadId::progress);
+        QElapsedTimer sinceStart, sinceCancel;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (sinceCancel.isValid() || upload->isEnabled())
+                return;
+            if (!sinceStart.isValid())
+                sinceStart.start();
+            const bool waits = waiting == Waiting::Silent ? sinceStart.elapsed() >= 300 : bar->format() == "index.html";
+            if (!waits)
+                return;
+            sinceCancel.start();
+            if (byEscape)
+                uitest::userKey(&dialog, Qt::Key_Escape);
+            else
+                uitest::userClick(control<QPushButton>(dialog, uploadId::cancel));
+        });
+        look.start(20);
+        platform::setNextAnswer(platform::MessageAnswer::Ok);
+        uitest::userClick(upload);
+        look.stop();
+
+        QVERIFY(sinceCancel.isValid());
+        const qint64 elapsed = sinceCancel.elapsed();
+        qInfo("from %s to the end of the upload: %lld ms", byEscape ? "Esc" : "Cancel", elapsed);
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        QCOMPARE(platform::shownMessages().size(), std::size_t{1});
+        const QString text = QString::fromStdString(platform::shownMessages()[0].text);
+        QVERIFY2(text.contains(reported), qPrintable(text));
+        if (waiting != Waiting::Silent)
+            QVERIFY2(text.contains("order.html (to /www/order.html): not sent: the upload was cancelled"),
+                     qPrintable(text));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(upload->isEnabled());
     }
 
     // A user name the code page cannot hold would reach the server as "&#1048;...": refused

@@ -451,12 +451,14 @@ private slots:
         QCOMPARE(test::readFile(wizard.folder() / "last-session.bak"), earlierBytes);
     }
 
-    // Logout and shutdown (SIGHUP, SIGTERM) keep the session as EXIT does, and end the window.
+    // Logout, shutdown and Ctrl+C in the terminal (SIGHUP, SIGTERM, SIGINT) keep the session as
+    // EXIT does, and end the window.
     void terminationSignalsKeepTheSession_data()
     {
         QTest::addColumn<int>("signal");
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
     }
     void terminationSignalsKeepTheSession()
     {

@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <filesystem>
 #include <functional>
@@ -33,13 +34,13 @@ namespace velmora::uitest {
 
 // Runs `action` on the next modal dialog, through the platform tests' poller: it looks every
 // 20 ms up to a try limit, and rejects a dialog the action leaves open, so a failing test
-// cannot hang inside exec(). Once this object is gone its poller takes no dialog, so one
-// that did not come (on a loaded machine its tries outlast the test) cannot take the next
-// test's dialog.
+// cannot hang inside exec(). Neither the wizard itself (modal when a test runs it so) nor the
+// small window of a network wait counts: a test answers that on purpose. Once the object is gone
+// it acts no more, so a later test's dialog is its own.
 class NextModal {
 public:
     explicit NextModal(std::function<void(QDialog&)> action, int tries = 250)
-        : title_(std::make_shared<QString>()), alive_(std::make_shared<bool>(true))
+        : title_(std::make_shared<QString>()), armed_(std::make_shared<bool>(true))
     {
         ran_ = platform::test::whenModal(
             [action = std::move(action), title = title_](QWidget& modal) {
@@ -47,11 +48,14 @@ public:
                 if (auto* dialog = qobject_cast<QDialog*>(&modal))
                     action(*dialog);
             },
-            tries, [alive = alive_](QWidget&) { return *alive; });
+            tries,
+            [armed = armed_](QWidget& modal) {
+                return *armed && modal.objectName() != QLatin1String("wait") && !dynamic_cast<ui::CVelmoraDlg*>(&modal);
+            });
     }
+    ~NextModal() { *armed_ = false; }
     NextModal(const NextModal&) = delete;
     NextModal& operator=(const NextModal&) = delete;
-    ~NextModal() { *alive_ = false; }
 
     bool ran() const { return *ran_; }
     // The dialog's window title, as it was when the action ran.
@@ -59,7 +63,7 @@ public:
 
 private:
     std::shared_ptr<QString> title_;
-    std::shared_ptr<bool> alive_;
+    std::shared_ptr<bool> armed_;
     std::shared_ptr<bool> ran_;
 };
 
@@ -91,6 +95,18 @@ struct Wizard {
         platform::clearMessageSeam();
     }
 
+    // Modal to the whole program, as the program runs it (exec()): any other window that is to
+    // take input must be its own.
+    void makeModal() const
+    {
+        dialog->hide();
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        (void)QTest::qWaitForWindowExposed(dialog.get());
+        dialog->activateWindow();
+        (void)QTest::qWaitForWindowActive(dialog.get());
+    }
+
     template <class W = QWidget>
     W* control(int id) const
     {
@@ -106,6 +122,27 @@ struct Wizard {
     std::string text(int id) const { return platform::controlText(*dialog, id); }
     void setText(int id, std::string_view text) const { platform::setControlText(*dialog, id, text); }
 };
+
+// Input as the window system delivers it: to the window, where modality and disabled controls
+// decide who gets it (QTest's widget overloads hand the event to the widget directly).
+inline void userClick(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+}
+inline void userKey(QWidget* window, Qt::Key key) { QTest::keyClick(window->windowHandle(), key); }
+// The close box: the window system asks the window to close.
+inline void userCloses(QWidget* window) { window->windowHandle()->close(); }
+
+// The small window of a network wait, while it shows.
+inline QWidget* waitWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("wait") && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
 
 // The ids of a page's controls.
 inline std::vector<int> pageIds(int page)

@@ -54,8 +54,9 @@ void save(QWidget& widget, const QString& name)
 void shootNextModal(const QString& name, std::function<void(QDialog&)> close = {}, int tries = 300)
 {
     QTimer::singleShot(50, [=] {
+        // The small window of a network wait is modal too; shootWaitWindow takes it.
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
+        if (!dialog || dialog->objectName() == QLatin1String("wait")) {
             if (tries > 0)
                 shootNextModal(name, close, tries - 1);
             return;
