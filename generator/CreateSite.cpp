@@ -1,6 +1,7 @@
 #include "generator/CreateSite.h"
 
 #include "base/AtomicReplace.h"
+#include "generator/PhoneSite.h"
 #include "generator/Probe.h"
 
 #include <cstring>
@@ -134,16 +135,24 @@ CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps, Generato
 
     const PageContext context{profile, state.pageStyle, set, state.secureHost, stem};
     std::vector<FileFailure> pictureFailures;
-    writeHomePage(index, context);
-    if (steps.copyPictures && !profile.picturePath.empty())
-        copyPicture(steps.productPictureBase / profile.picturePath, steps.outputFolder / "mainpic", pictureFailures);
-    writeTestimonialsPage(testimonials, context);
-    writeFaqPage(freq, context);
-    writeFeaturesPage(features, context);
-    writeAboutPage(about, context);
-    if (profile.hostingCustomer)
-        writeSalesSlip(salesSlip, state.secureHost, stem);
-    writeOrderPage(order, context);
+    if (profile.modernPages) {
+        const bool picture = steps.copyPictures && !profile.picturePath.empty();
+        writePhoneSite(pages, context,
+                       {steps.outputFolder, picture ? steps.productPictureBase / profile.picturePath : "", {}},
+                       pictureFailures);
+    } else {
+        writeHomePage(index, context);
+        if (steps.copyPictures && !profile.picturePath.empty())
+            copyPicture(steps.productPictureBase / profile.picturePath, steps.outputFolder / "mainpic",
+                        pictureFailures);
+        writeTestimonialsPage(testimonials, context);
+        writeFaqPage(freq, context);
+        writeFeaturesPage(features, context);
+        writeAboutPage(about, context);
+        if (profile.hostingCustomer)
+            writeSalesSlip(salesSlip, state.secureHost, stem);
+        writeOrderPage(order, context);
+    }
 
     // Each complete page replaces its old file before the user hears the outcome.
     for (const auto& page : pages) {
