@@ -34,7 +34,7 @@ void BM_CreateExample(benchmark::State& state)
     state.SetLabel(profile.modernPages ? "phone-ready" : "classic");
     fs::remove_all(steps.outputFolder);
 }
-BENCHMARK(BM_CreateExample)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreateExample)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A 4000 x 3000 JPEG (a phone's photo) sized for the home page.
 void BM_SizeTwelveMegapixelPhoto(benchmark::State& state)
@@ -47,8 +47,8 @@ void BM_SizeTwelveMegapixelPhoto(benchmark::State& state)
     VipsImage* noise = nullptr;
     VipsImage* colour = nullptr;
     VipsImage* bytes = nullptr;
-    // A photo's worth of detail: noise compresses as badly as a real scene or worse.
-    vips_gaussnoise(&noise, 4000, 3000, "mean", 128.0, "sigma", 30.0, nullptr);
+    // Fine grain over the whole frame: at quality 90 about the 3-5 MB of a phone's photo.
+    vips_gaussnoise(&noise, 4000, 3000, "mean", 128.0, "sigma", 12.0, nullptr);
     VipsImage* bands[3] = {noise, noise, noise};
     vips_bandjoin(bands, &colour, 3, nullptr);
     vips_cast_uchar(colour, &bytes, nullptr);
@@ -66,6 +66,7 @@ void BM_SizeTwelveMegapixelPhoto(benchmark::State& state)
     state.counters["copy_kB"] = static_cast<double>(fs::file_size(folder / "mainpic.jpg")) / 1024.0;
     fs::remove_all(folder);
 }
-BENCHMARK(BM_SizeTwelveMegapixelPhoto)->Unit(benchmark::kMillisecond);
+// libvips decodes on worker threads: the CPU column counts every thread of the process.
+BENCHMARK(BM_SizeTwelveMegapixelPhoto)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

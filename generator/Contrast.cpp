@@ -36,7 +36,7 @@ std::uint32_t mix(std::uint32_t color, std::uint32_t target, double t)
 // The smallest step towards `target` that reaches the minimum, or nothing when even the target
 // does not.
 std::optional<std::pair<double, std::uint32_t>> stepTowards(std::uint32_t color, std::uint32_t target,
-                                                             std::uint32_t background, double minimum)
+                                                            std::uint32_t background, double minimum)
 {
     for (int step = 1; step <= 100; ++step) {
         const double t = step / 100.0;
@@ -112,12 +112,12 @@ std::string hardToReadLine(const SiteProfile& profile)
     const auto bar = parse(profile.navBarColor.htmlHex());
     std::vector<Pair> pairs;
     if (!imageSet(profile.buttonSet))
-        pairs.push_back({"navigation links", parse(profile.navLinkColor.htmlHex()).value_or(kDefaultLink),
-                         bar.value_or(page)});
+        pairs.push_back(
+            {"navigation links", parse(profile.navLinkColor.htmlHex()).value_or(kDefaultLink), bar.value_or(page)});
     if (bar)
         pairs.push_back({"company name", *bar, page});
     const std::pair<const char*, const TextStyle*> styles[] = {
-        {"Home text", &profile.homeBodyStyle}, {"Testimonials text", &profile.testimonialsStyle},
+        {"Home text", &profile.homeBodyStyle},     {"Testimonials text", &profile.testimonialsStyle},
         {"Features text", &profile.featuresStyle}, {"FAQ text", &profile.faqStyle},
         {"About text", &profile.aboutStyle},       {"Order text", &profile.orderStyle},
     };

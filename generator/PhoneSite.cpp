@@ -64,9 +64,9 @@ struct Section {
     TextStyle SiteProfile::*style;
 };
 constexpr Section kSections[] = {
-    {"t-home", &SiteProfile::homeBodyStyle},   {"t-testimonials", &SiteProfile::testimonialsStyle},
+    {"t-home", &SiteProfile::homeBodyStyle},     {"t-testimonials", &SiteProfile::testimonialsStyle},
     {"t-features", &SiteProfile::featuresStyle}, {"t-faq", &SiteProfile::faqStyle},
-    {"t-about", &SiteProfile::aboutStyle},     {"t-order", &SiteProfile::orderStyle},
+    {"t-about", &SiteProfile::aboutStyle},       {"t-order", &SiteProfile::orderStyle},
 };
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
@@ -152,8 +152,7 @@ class Page {
 public:
     Page(const PageContext& context, const PhoneSiteFiles& files, std::string_view file)
         : context_(context), files_(files), file_(file)
-    {
-    }
+    {}
 
     // Everything up to the opening of the content.
     void top(std::string_view title, std::string_view description)
@@ -380,7 +379,8 @@ void aboutPage(Page& page, const SiteProfile& p)
     std::string& out = page.text();
     out += "<div class=\"t-about\">\n";
     page.strongParagraph(p.companyDescription);
-    for (const auto& [heading, body] : {std::pair{&p.aboutHeading1, &p.aboutBody1}, std::pair{&p.aboutHeading2, &p.aboutBody2}}) {
+    for (const auto& [heading, body] :
+         {std::pair{&p.aboutHeading1, &p.aboutBody1}, std::pair{&p.aboutHeading2, &p.aboutBody2}}) {
         if (!heading->empty())
             out += "<h2>" + bodyText(*heading) + "</h2>\n";
         page.paragraph(*body);
@@ -435,7 +435,7 @@ void orderForm(std::string& out, const PageContext& context)
 {
     const SiteProfile& p = context.profile;
     // The partner's script has always been sent what the classic page sends: Windows-1252.
-    out += "<form method=\"post\" action=\"" + attributeValue(secureScript(context)) +
+    out += "<form id=\"order-form\" method=\"post\" action=\"" + attributeValue(secureScript(context)) +
            "\" accept-charset=\"windows-1252\">\n";
     out += "<h2>Enter the Shipping/Payment Information</h2>\n";
     out += "<p class=\"field\"><label for=\"Qty\">" + bodyText(p.productName) + " - " + bodyText(p.price) +
@@ -480,8 +480,11 @@ void orderPage(Page& page, const PageContext& context)
     page.paragraph(p.price, "price");
     const char* pictureSize = orderNowSize(p.buttonSet.templateChoice);
     if (p.hostingCustomer) {
+        // The classic page shows the picture alone; here it leads to the form below it.
         if (pictureSize)
-            out += std::string("<p><img src=\"ordernow.gif\" alt=\"Order Now\" ") + pictureSize + "></p>\n";
+            out +=
+                std::string("<p><a class=\"buy\" href=\"#order-form\"><img src=\"ordernow.gif\" alt=\"Order Now\" ") +
+                pictureSize + "></a></p>\n";
         orderForm(out, context);
     } else {
         // The payment link, as a picture in a design and as a text link without one (where the
@@ -510,21 +513,28 @@ button{min-width:48px;min-height:48px;padding:.5rem 1.5rem;font:inherit;font-wei
 </style>)";
 
 constexpr std::pair<const char*, const char*> kSlipRows[] = {
-    {"Name:", "${Name}"},           {"Phone:", "${Phone}"},
-    {"Street Address:", "${Addr}"}, {"City:", "${City}"},
-    {"State:", "${State}"},         {"Zip Code:", "${Zip}"},
-    {"Country:", "${Country}"},     {"E-Mail:", "${Address2}"},
-    {"Payment Method:", "${Payment}"}, {"Name on Card:", "${cardname}"},
-    {"Card Number:", "${cardno}"},  {"Expiration Dt:", "${expdate}"},
+    {"Name:", "${Name}"},
+    {"Phone:", "${Phone}"},
+    {"Street Address:", "${Addr}"},
+    {"City:", "${City}"},
+    {"State:", "${State}"},
+    {"Zip Code:", "${Zip}"},
+    {"Country:", "${Country}"},
+    {"E-Mail:", "${Address2}"},
+    {"Payment Method:", "${Payment}"},
+    {"Name on Card:", "${cardname}"},
+    {"Card Number:", "${cardno}"},
+    {"Expiration Dt:", "${expdate}"},
 };
-constexpr const char* kSlipHidden[] = {"Qty", "Prodno", "Item", "Info", "Describe", "Department", "Size", "Weight", "Price"};
+constexpr const char* kSlipHidden[] = {"Qty",        "Prodno", "Item",   "Info", "Describe",
+                                       "Department", "Size",   "Weight", "Price"};
 
 // The order script's template page: every placeholder the script fills in, as in the classic
 // slip; it stands alone (no stylesheet, no navigation), since it is served from the script's
 // folder.
 void salesSlip(Page& page, const PageContext& context)
 {
-    page.head("Sales Slip", {}, kSalesSlipStyles);
+    page.head("Sales Slip", "The following is your saleslip and a recap of your order.", kSalesSlipStyles);
     std::string& out = page.text();
     out += "<body>\n<main>\n<h1>The following is your saleslip and a recap of your order.</h1>\n";
     out += "<form method=\"post\" action=\"" + attributeValue(secureScript(context)) +
@@ -589,11 +599,16 @@ void writePhoneSite(std::span<const std::unique_ptr<PageWriter>> pages, const Pa
         void (*content)(Page&, const PageContext&, const std::optional<SizedPicture>&);
     };
     const Framed framed[] = {
-        {nullptr, [](Page& page, const PageContext& c, const std::optional<SizedPicture>& pic) { homePage(page, c.profile, pic); }},
-        {"Testimonials", [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { testimonialsPage(page, c.profile); }},
-        {"Frequently Asked Questions", [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { faqPage(page, c.profile); }},
-        {"Features", [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { featuresPage(page, c.profile); }},
-        {"About the Company", [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { aboutPage(page, c.profile); }},
+        {nullptr, [](Page& page, const PageContext& c,
+                     const std::optional<SizedPicture>& pic) { homePage(page, c.profile, pic); }},
+        {"Testimonials", [](Page& page, const PageContext& c,
+                            const std::optional<SizedPicture>&) { testimonialsPage(page, c.profile); }},
+        {"Frequently Asked Questions",
+         [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { faqPage(page, c.profile); }},
+        {"Features",
+         [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { featuresPage(page, c.profile); }},
+        {"About the Company",
+         [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { aboutPage(page, c.profile); }},
         {"order", [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { orderPage(page, c); }},
     };
     for (std::size_t i = 0; i < std::size(framed); ++i) {

@@ -199,9 +199,10 @@ TEST_F(PhoneSite, SevenPagesOfPureAsciiHtml5SharingOneStylesheet)
     EXPECT_THAT(index, HasSubstr("<h1>Soap &#1055;</h1>"));
     EXPECT_THAT(index, HasSubstr("<p>first <b>bold</b><br>\r\nsecond &#128512;</p>"));
     EXPECT_THAT(page("about.html"), HasSubstr("<title>About the Company</title>"));
-    EXPECT_THAT(page("order.html"),
-                HasSubstr(R"(<a class="buy" href="https://pay.test/?a=1&amp;b=2"><img src="ordernow.gif" alt="Order Now" )"
-                          R"(width="101" height="30"></a>)"));
+    EXPECT_THAT(
+        page("order.html"),
+        HasSubstr(R"(<a class="buy" href="https://pay.test/?a=1&amp;b=2"><img src="ordernow.gif" alt="Order Now" )"
+                  R"(width="101" height="30"></a>)"));
     EXPECT_THAT(page("features.html"), HasSubstr("<li>sixth</li>"));
 
     // Design B's yellow accent is darkened on its white page; the stylesheet holds every colour.
@@ -239,15 +240,33 @@ TEST_F(PhoneSite, TheSecureOrderFormPostsTheClassicFieldsAndTheSlipKeepsEveryPla
     create();
     const std::string order = page("order.html");
     const std::string action = "https://" + state_.secureHost + "/cgi-harborlane/shop/boutique.cgi";
-    EXPECT_THAT(order, HasSubstr(R"(<form method="post" action=")" + action + "\""));
-    for (const char* named : {R"(name="Qty")", R"(name="Department" value="Sales")", R"(name="Prodno" value="A101")",
-                              R"(name="Price" value="$29.95")", R"(name="Item" value="Gift Box")",
-                              R"(name="Describe" value="Four bars in a box")", R"(name="Info" value="")",
-                              R"(name="Size" value="")", R"(name="Weight" value="")", R"(name="Name")",
-                              R"(name="Addr")", R"(name="City")", R"(name="State")", R"(name="Zip")",
-                              R"(name="Country")", R"(name="Phone")", R"(name="Address2")", R"(value="check")",
-                              R"(value="visa")", R"(value="mc")", R"(value="amex")", R"(name="cardno")",
-                              R"(name="expdate")", R"(name="cardname")", R"(name="Operation" value="final_confirm")"})
+    EXPECT_THAT(order, HasSubstr(R"(<form id="order-form" method="post" action=")" + action + "\""));
+    EXPECT_THAT(order, HasSubstr(R"(<a class="buy" href="#order-form"><img src="ordernow.gif")"));
+    for (const char* named : {R"(name="Qty")",
+                              R"(name="Department" value="Sales")",
+                              R"(name="Prodno" value="A101")",
+                              R"(name="Price" value="$29.95")",
+                              R"(name="Item" value="Gift Box")",
+                              R"(name="Describe" value="Four bars in a box")",
+                              R"(name="Info" value="")",
+                              R"(name="Size" value="")",
+                              R"(name="Weight" value="")",
+                              R"(name="Name")",
+                              R"(name="Addr")",
+                              R"(name="City")",
+                              R"(name="State")",
+                              R"(name="Zip")",
+                              R"(name="Country")",
+                              R"(name="Phone")",
+                              R"(name="Address2")",
+                              R"(value="check")",
+                              R"(value="visa")",
+                              R"(value="mc")",
+                              R"(value="amex")",
+                              R"(name="cardno")",
+                              R"(name="expdate")",
+                              R"(name="cardname")",
+                              R"(name="Operation" value="final_confirm")"})
         EXPECT_THAT(order, HasSubstr(named));
     EXPECT_THAT(order, HasSubstr("14 Wharf St<br>\r\nRockland"));
     EXPECT_THAT(page("index.html"), HasSubstr("<a href=\"https://" + state_.secureHost + "/harborlane/order.html\">"));
@@ -256,10 +275,29 @@ TEST_F(PhoneSite, TheSecureOrderFormPostsTheClassicFieldsAndTheSlipKeepsEveryPla
     const std::string slip = page("saleslip.html");
     EXPECT_THAT(slip, HasSubstr(R"(<form method="post" action=")" + action + "\""));
     EXPECT_THAT(slip, Not(HasSubstr("site.css"))) << "the slip is served from the script's folder";
-    for (const char* token : {"${Name}", "${Phone}", "${Addr}", "${City}", "${State}", "${Zip}", "${Country}",
-                              "${Address2}", "${Payment}", "${cardname}", "${cardno}", "${expdate}", "${Qty}",
-                              "${Prodno}", "${Item}", "${Info}", "${Describe}", "${Department}", "${Size}",
-                              "${Weight}", "${Price}", "$${SubTotal}", R"(name="Operation" value="saleslip")"})
+    for (const char* token : {"${Name}",
+                              "${Phone}",
+                              "${Addr}",
+                              "${City}",
+                              "${State}",
+                              "${Zip}",
+                              "${Country}",
+                              "${Address2}",
+                              "${Payment}",
+                              "${cardname}",
+                              "${cardno}",
+                              "${expdate}",
+                              "${Qty}",
+                              "${Prodno}",
+                              "${Item}",
+                              "${Info}",
+                              "${Describe}",
+                              "${Department}",
+                              "${Size}",
+                              "${Weight}",
+                              "${Price}",
+                              "$${SubTotal}",
+                              R"(name="Operation" value="saleslip")"})
         EXPECT_THAT(slip, HasSubstr(token));
 }
 
