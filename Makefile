@@ -38,6 +38,7 @@ site-screenshots: build
 bench: build
 	@$(BUILD_DIR)/bin/velmora-bench
 	@scripts/bench-start
+	@scripts/bench-vips
 	@$(BUILD_DIR)/bin/velmora-window-bench
 	@scripts/measure-window
 

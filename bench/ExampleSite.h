@@ -39,8 +39,13 @@ inline void writeExampleSite(const std::filesystem::path& folder)
 inline void countUploadBytes(benchmark::State& state, const std::filesystem::path& folder)
 {
     std::int64_t bytes = 0;
-    for (const auto& entry : uploadList)
-        bytes += static_cast<std::int64_t>(std::filesystem::file_size(folder / entry.local));
+    for (const auto& entry : uploadList) {
+        // The files of other designs and of the phone-ready pages are not in the folder.
+        std::error_code absent;
+        const auto size = std::filesystem::file_size(folder / entry.local, absent);
+        if (!absent)
+            bytes += static_cast<std::int64_t>(size);
+    }
     state.SetBytesProcessed(bytes * state.iterations());
 }
 

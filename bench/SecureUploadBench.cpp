@@ -24,7 +24,10 @@ struct FtpsBench {
     velmora::testkit::FtpsTestServer server;
     velmora::testkit::ScopedVariable caFile{"VELMORA_CA_FILE", server.caFile().string()};
 
-    explicit FtpsBench(FtpsServerKind kind) : server(kind) { velmora::bench::prepareUpload(site.path(), server.root()); }
+    explicit FtpsBench(FtpsServerKind kind) : server(kind)
+    {
+        velmora::bench::prepareUpload(site.path(), server.root());
+    }
     // One of each server, made when first asked for.
     static FtpsBench& get(FtpsServerKind kind)
     {

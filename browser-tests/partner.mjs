@@ -19,7 +19,7 @@ export function faqPage(secureHost) {
         '</body></html>\n';
 }
 
-const kTypes = { '.html': 'text/html', '.gif': 'image/gif' };
+const kTypes = { '.html': 'text/html', '.gif': 'image/gif', '.css': 'text/css', '.jpg': 'image/jpeg' };
 
 // Decodes an application/x-www-form-urlencoded body as the order script would: bytes as
 // Windows-1252 (the pages' character set), '+' as a blank. Returns [name, value] pairs in order.

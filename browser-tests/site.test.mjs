@@ -11,27 +11,16 @@
 //   VELMORA_SCREENSHOTS    where the home page screenshots go
 //   VELMORA_SECURE_DOMAIN  the partner's secure domain the generator was built with (CMake)
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
 import fs from 'node:fs';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import { promisify } from 'node:util';
 import { after, before, describe, test } from 'node:test';
 
+import { buildProgram, chromiumProgram, env, nodeModules, run, screenshotDir, sourceDir } from './environment.mjs';
 import { Partner, secureServerName } from './partner.mjs';
 
-const env = (name, fallback) => {
-    const value = process.env[name] ?? fallback;
-    if (value === undefined)
-        throw new Error(`${name} is not set: run the browser tests through ctest (browser-tests/run)`);
-    return value;
-};
-const buildProgram = env('VELMORA_BUILD_PROGRAM');
-const sourceDir = env('VELMORA_SOURCE_DIR');
-const chromiumProgram = env('VELMORA_CHROMIUM', '/usr/bin/chromium');
-const screenshotDir = env('VELMORA_SCREENSHOTS');
-const { chromium } = createRequire(path.join(env('VELMORA_NODE_MODULES'), 'package.json'))('playwright-core');
+const { chromium } = createRequire(path.join(nodeModules, 'package.json'))('playwright-core');
 
 const example = JSON.parse(fs.readFileSync(path.join(sourceDir, 'examples/harbor-lane/state.json'), 'utf8'));
 const secureDomain = env('VELMORA_SECURE_DOMAIN');
@@ -58,6 +47,9 @@ const kDesigns = [
 const kLookFields = ['backgroundColor', 'navBarColor', 'navLinkColor', 'homeBodyStyle', 'testimonialsStyle',
     'featuresStyle', 'faqStyle', 'aboutStyle', 'orderStyle'];
 const kVariants = ['plain', 'secure'];
+// The phone-ready form of the same site, for a design, a button set and text links: the same
+// links, navigation and order form.
+const kPhoneReady = ['template-a', 'buttons-b', 'text-links'];
 
 // The six pages the navigation links, in its order, with the titles they carry.
 const kPages = [
@@ -95,9 +87,10 @@ const kExceptions = [
     {
         kind: 'address',
         what: '"Order Now" picture link',
-        applies: (c, page) => c.variant === 'plain' && page === 'order.html' && c.templateChoice !== '',
+        applies: (c, page) => c.variant === 'plain' && page === 'order.html' && (c.templateChoice !== '' || c.phone),
         address: example.paymentLink,
-        reason: "the user's own payment address; without a template the page has no Order Now cell",
+        reason: "the user's own payment address; without a template the classic page has no Order Now cell (the " +
+            'phone-ready page then links it as text)',
     },
     // Console: none. Chromium reads every page, unclosed tags and all, without a word.
 ];
@@ -109,24 +102,16 @@ const kBrowserFlags = [
     '--disable-component-update', '--disable-sync', '--no-proxy-server',
 ];
 
-// Runs a program without blocking this process, whose stand-in server it may be talking to.
-async function run(program, args, cwd) {
-    try {
-        return (await promisify(execFile)(program, args, { cwd, encoding: 'utf8' })).stdout;
-    } catch (e) {
-        throw new Error(`${program} ${args.join(' ')} failed (${e.status}):\n${e.stdout}${e.stderr}`);
-    }
-}
-
 // Builds the example in one design and variant into a fresh folder and returns the case.
-async function buildCase(work, design, variant, partner) {
-    const folder = path.join(work, `${design.name}-${variant}`);
+async function buildCase(work, design, variant, partner, phone = false) {
+    const folder = path.join(work, `${design.name}-${variant}${phone ? '-phone' : ''}`);
     fs.mkdirSync(folder);
     const state = {
         ...example,
         picturePath: path.join(sourceDir, 'examples/harbor-lane', path.basename(example.picturePath)),
         hostingCustomer: variant === 'secure',
         buttonSet: { templateChoice: design.templateChoice, buttonChoice: design.buttonChoice },
+        modernPages: phone,
     };
     if (design.noLook)
         for (const field of kLookFields)
@@ -136,7 +121,8 @@ async function buildCase(work, design, variant, partner) {
     if (variant === 'secure')
         args.push('--connect-to', `${siteHost}:80:127.0.0.1:${partner.port}`);
     await run(buildProgram, args, folder);
-    return { ...design, variant, label: `${design.name} ${variant}`, site: path.join(folder, 'site') };
+    return { ...design, variant, phone, label: `${design.name} ${variant}${phone ? ' phone-ready' : ''}`,
+        site: path.join(folder, 'site') };
 }
 
 function pagesOf(c) {
@@ -162,8 +148,11 @@ describe('the generated site in Chromium', () => {
         work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmora-browser-'));
         partner = await new Partner({ secureHost, stem, site: null }).start();
         for (const design of kDesigns)
-            for (const variant of kVariants)
+            for (const variant of kVariants) {
                 cases.push(await buildCase(work, design, variant, partner));
+                if (kPhoneReady.includes(design.name))
+                    cases.push(await buildCase(work, design, variant, partner, true));
+            }
         browser = await chromium.launch({
             executablePath: chromiumProgram,
             headless: true,
@@ -211,6 +200,10 @@ describe('the generated site in Chromium', () => {
                         })));
                     const outside = outsideAddresses(c, file);
                     for (const { tag, address, decoded } of addresses) {
+                        if (address.startsWith('#')) {
+                            assert.ok(await page.$(address), `${where}: ${tag} ${address} names nothing on the page`);
+                            continue;
+                        }
                         if (isAbsolute(address)) {
                             assert.ok(outside.some((row) => row.address === address),
                                 `${where}: ${tag} ${address} leaves the folder`);
@@ -291,7 +284,7 @@ describe('the generated site in Chromium', () => {
                 for (const [name, value] of Object.entries(typed))
                     await page.fill(`input[name="${name}"]`, value);
                 await page.check('input[name="Payment"][value="visa"]');
-                await Promise.all([page.waitForEvent('load'), page.click('input[type="submit"]')]);
+                await Promise.all([page.waitForEvent('load'), page.click('[type="submit"]')]);
                 assert.equal(await page.title(), 'Order received', `${c.label}: the order script's answer`);
             });
             assert.equal(partner.orders.length, 1, `${c.label}: posts received`);
@@ -344,7 +337,7 @@ describe('the generated site in Chromium', () => {
 
     test('a screenshot of each design\'s home page', async () => {
         fs.mkdirSync(screenshotDir, { recursive: true });
-        for (const c of cases.filter((c) => c.variant === 'plain')) {
+        for (const c of cases.filter((c) => c.variant === 'plain' && !c.phone)) {
             await withPage(c, async (page) => {
                 await page.goto(`file://${c.site}/index.html`);
                 await page.screenshot({ path: path.join(screenshotDir, `site-${c.name}.png`), fullPage: true });

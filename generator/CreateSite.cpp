@@ -1,6 +1,7 @@
 #include "generator/CreateSite.h"
 
 #include "base/AtomicReplace.h"
+#include "generator/PhoneSite.h"
 
 #include <cstring>
 #include <memory>
@@ -113,17 +114,24 @@ CreateReport CreateSite(const SiteProfile& profile, const std::string& secureHos
 
     const PageContext context{profile, pageStyle, set, secureHost, stem};
     std::vector<FileFailure> pictureFailures;
-    writeHomePage(index, context);
-    if (folders.copyPictures && !profile.picturePath.empty())
-        copyPicture(folders.productPictureBase / profile.picturePath, folders.outputFolder / "mainpic",
-                    pictureFailures);
-    writeTestimonialsPage(testimonials, context);
-    writeFaqPage(freq, context);
-    writeFeaturesPage(features, context);
-    writeAboutPage(about, context);
-    if (profile.hostingCustomer)
-        writeSalesSlip(salesSlip, secureHost, stem);
-    writeOrderPage(order, context);
+    if (profile.modernPages) {
+        const bool picture = folders.copyPictures && !profile.picturePath.empty();
+        writePhoneSite(pages, context,
+                       {folders.outputFolder, picture ? folders.productPictureBase / profile.picturePath : "", {}},
+                       pictureFailures);
+    } else {
+        writeHomePage(index, context);
+        if (folders.copyPictures && !profile.picturePath.empty())
+            copyPicture(folders.productPictureBase / profile.picturePath, folders.outputFolder / "mainpic",
+                        pictureFailures);
+        writeTestimonialsPage(testimonials, context);
+        writeFaqPage(freq, context);
+        writeFeaturesPage(features, context);
+        writeAboutPage(about, context);
+        if (profile.hostingCustomer)
+            writeSalesSlip(salesSlip, secureHost, stem);
+        writeOrderPage(order, context);
+    }
 
     // Each complete page replaces its old file before the caller tells the user the outcome.
     for (const auto& page : pages) {

@@ -2,7 +2,9 @@
 
 #include "base/CharClass.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 
 namespace velmora {
 
@@ -36,6 +38,21 @@ std::string ColorText::htmlHex() const
     if (text_.size() < 10)
         return {};
     return {text_[8], text_[9], text_[6], text_[7], text_[4], text_[5]};
+}
+
+bool isLanguageTag(const std::string& text)
+{
+    std::size_t start = 0;
+    for (bool first = true;; first = false) {
+        const std::size_t end = std::min(text.find('-', start), text.size());
+        const std::string_view part = std::string_view(text).substr(start, end - start);
+        const auto allowed = [first](char c) { return first ? chars::isLetter(c) : chars::isLetterOrDigit(c); };
+        if (part.size() < (first ? 2u : 1u) || part.size() > 8 || !std::all_of(part.begin(), part.end(), allowed))
+            return false;
+        if (end == text.size())
+            return true;
+        start = end + 1;
+    }
 }
 
 } // namespace velmora

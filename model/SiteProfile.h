@@ -44,6 +44,10 @@ struct ButtonSet {
     friend bool operator==(const ButtonSet&, const ButtonSet&) = default;
 };
 
+// Whether a text is a language tag a page can name: 2-8 letters, then parts of letters and
+// digits joined by '-', each 1-8 long ("en", "de-CH", "zh-Hant"; not "C").
+bool isLanguageTag(const std::string& text);
+
 // Everything the user supplies for the site. Texts are Windows-1252 bytes with CR LF line
 // breaks, held exactly as typed.
 struct SiteProfile {
@@ -92,6 +96,12 @@ struct SiteProfile {
     ColorText navLinkColor;
 
     ButtonSet buttonSet;
+
+    // Phone-ready pages (HTML5, one stylesheet, a layout that fits any width) instead of the
+    // classic ones. Like the design, a choice of the window, not part of a profile file.
+    bool modernPages = false;
+    // The pages' language tag (lang="..."), used by the phone-ready pages.
+    std::string pageLanguage = "en";
 
     friend bool operator==(const SiteProfile&, const SiteProfile&) = default;
 };

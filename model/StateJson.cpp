@@ -15,6 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 struct ButtonSetTag {};
+struct LanguageTag {};
 
 // One of the three text lists, as the entries of the table of texts that belong to it.
 struct TextList {
@@ -23,7 +24,7 @@ struct TextList {
 };
 
 using FieldRef = std::variant<const TextField*, TextList, bool SiteProfile::*, TextStyle SiteProfile::*,
-                              ColorText SiteProfile::*, ButtonSetTag>;
+                              ColorText SiteProfile::*, ButtonSetTag, LanguageTag>;
 
 struct Field {
     std::string_view name;
@@ -63,6 +64,8 @@ const std::vector<Field>& stateFields()
             {"navBarColor", &SiteProfile::navBarColor},
             {"navLinkColor", &SiteProfile::navLinkColor},
             {"buttonSet", ButtonSetTag{}},
+            {"modernPages", &SiteProfile::modernPages},
+            {"pageLanguage", LanguageTag{}},
         };
         all.insert(all.end(), std::begin(choices), std::end(choices));
         return all;
@@ -178,6 +181,12 @@ struct Reader {
     void operator()(TextStyle SiteProfile::*member) const { profile.*member = readStyle(value, name); }
     void operator()(ColorText SiteProfile::*member) const { profile.*member = readColor(value, name); }
     void operator()(ButtonSetTag) const { profile.buttonSet = readButtonSet(value, name); }
+    void operator()(LanguageTag) const
+    {
+        if (!value.is_string() || !isLanguageTag(value.get_ref<const std::string&>()))
+            fail(name, "must be a language tag such as \"en\" or \"de-CH\"");
+        profile.pageLanguage = value.get<std::string>();
+    }
 };
 
 std::string letter(char c) { return c ? std::string(1, c) : std::string(); }
@@ -205,6 +214,7 @@ struct Writer {
         return Json{{"templateChoice", letter(profile.buttonSet.templateChoice)},
                     {"buttonChoice", letter(profile.buttonSet.buttonChoice)}};
     }
+    Json operator()(LanguageTag) const { return profile.pageLanguage; }
 };
 
 } // namespace

@@ -94,6 +94,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_HEADLESS_PACKAGE_NAME velmora-build)
+# libvips is loaded only to size the product picture of phone-ready pages; without it those
+# pages are written without the picture and CREATE says why.
+set(CPACK_DEBIAN_HEADLESS_PACKAGE_RECOMMENDS libvips42)
 set(CPACK_COMPONENT_HEADLESS_DESCRIPTION [[
 write and publish a small sales web site without a window
 velmora-build writes the ready-made sales web site of the Velmora wizard

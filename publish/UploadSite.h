@@ -14,9 +14,9 @@
 
 namespace velmora {
 
-// One file of the upload. A page must arrive; a picture absent from the folder that no page
-// names belongs to another style (or no product picture was chosen) and is skipped, while one
-// that a page names must arrive too.
+// One file of the upload. A page must arrive; a picture (or the stylesheet) absent from the
+// folder that no page names belongs to another style or form of the pages (or no product
+// picture was chosen) and is skipped, while one that a page names must arrive too.
 struct UploadEntry {
     enum class Kind { Page, Picture };
     std::string_view local;        // name in the output folder
@@ -27,7 +27,7 @@ struct UploadEntry {
 };
 
 // The files the upload sends, in sending order.
-inline constexpr std::array<UploadEntry, 15> uploadList = {{
+inline constexpr std::array<UploadEntry, 21> uploadList = {{
     {"index.html", "/index.html", 10, UploadEntry::Kind::Page, false},
     {"testimonials.html", "/testimonials.html", 10, UploadEntry::Kind::Page, false},
     {"freq.html", "/freq.html", 10, UploadEntry::Kind::Page, false},
@@ -42,6 +42,14 @@ inline constexpr std::array<UploadEntry, 15> uploadList = {{
     {"order.gif", "/order.gif", 10, UploadEntry::Kind::Picture, false},
     {"mainpic", "/mainpic", 10, UploadEntry::Kind::Picture, false},
     {"ordernow.gif", "/ordernow.gif", 0, UploadEntry::Kind::Picture, false},
+    // Set A's About button, which its pages name.
+    {"company.gif", "/company.gif", 0, UploadEntry::Kind::Picture, false},
+    // The phone-ready pages' stylesheet and sized product picture (one of the four formats).
+    {"site.css", "/site.css", 0, UploadEntry::Kind::Picture, false},
+    {"mainpic.jpg", "/mainpic.jpg", 0, UploadEntry::Kind::Picture, false},
+    {"mainpic.png", "/mainpic.png", 0, UploadEntry::Kind::Picture, false},
+    {"mainpic.gif", "/mainpic.gif", 0, UploadEntry::Kind::Picture, false},
+    {"mainpic.webp", "/mainpic.webp", 0, UploadEntry::Kind::Picture, false},
     {"saleslip.html", "/shop/saleslip.html", 0, UploadEntry::Kind::Page, true},
 }};
 

@@ -62,6 +62,8 @@ constexpr ControlSpec kStyles[] = {
     {id::backgroundColor, PushButton, {225, 156, 100, 12}, "Background Color"},
     {id::navBarColor, PushButton, {225, 174, 100, 13}, "Navigation Bar Color"},
     {id::navLinkColor, PushButton, {225, 193, 100, 14}, "Navigation Link Color"},
+    {id::contrastNote, Text, {205, 126, 145, 26}, ""},
+    {id::modernPages, CheckBox, {24, 212, 300, 10}, "Phone-ready pages (fit any screen, from phone to desktop)"},
 };
 
 constexpr ControlSpec kHome[] = {
@@ -239,6 +241,7 @@ constexpr int kOrderOfKeys[] = {
     id::backgroundColor,
     id::navBarColor,
     id::navLinkColor,
+    id::modernPages,
     id::productName,
     id::productDescription,
     id::mailingAddress,

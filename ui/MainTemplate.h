@@ -39,6 +39,8 @@ inline constexpr int buttonList = 1122;
 inline constexpr int backgroundColor = 1123;
 inline constexpr int navBarColor = 1124;
 inline constexpr int navLinkColor = 1125;
+inline constexpr int modernPages = 1203;  // check box: phone-ready pages
+inline constexpr int contrastNote = 1204; // one line: which text would be hard to read
 // Home.
 inline constexpr int companyNameLabel = 1001;
 inline constexpr int companyName = 1005;

@@ -1,5 +1,6 @@
 #include "ui/VelmoraDlg.h"
 
+#include "generator/Contrast.h"
 #include "generator/CreateSite.h"
 #include "generator/PageStyle.h"
 #include "net/NetSettings.h"
@@ -30,6 +31,7 @@
 #include <QAction>
 #include <QBitmap>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPixmap>
 #include <QThread>
@@ -83,6 +85,11 @@ constexpr std::string_view kWebHostAdvice =
     "you web space to put up your site over the internet.  Click OK to locate a web host.";
 
 constexpr std::string_view kDataFiles = "Data Files (*.dat)";
+
+constexpr std::string_view kModernPagesTip =
+    "Write the site as phone-ready pages: the same pages, texts, links and colours, laid out to fit any screen "
+    "from a phone to a desktop, with larger text and buttons, one shared stylesheet (site.css) and the product "
+    "picture scaled for the web. Without the tick CREATE writes the classic pages.";
 
 // The box of a CREATE whose output folder cannot be made.
 constexpr std::string_view kNoFolderStart = "The output folder ";
@@ -170,6 +177,13 @@ void CVelmoraDlg::OnInitDialog()
 
     fillStyleLists();
     platform::setControlText(*this, id::siteUrl, kStartingSiteUrl);
+    platform::setChecked(*this, id::modernPages, profile_.modernPages);
+    platform::control<QWidget>(*this, id::modernPages)
+        ->setToolTip(QString::fromLatin1(kModernPagesTip.data(), static_cast<qsizetype>(kModernPagesTip.size())));
+    // The pages are written in the language of the session ("en" when it names none).
+    if (const std::string language = QLocale::system().bcp47Name().toStdString(); isLanguageTag(language))
+        profile_.pageLanguage = language;
+    showContrastNote();
 
     // Made at once; a failure shows at CREATE, which makes it again.
     std::error_code ignored;
@@ -240,6 +254,10 @@ void CVelmoraDlg::connectCommands()
         platform::onClicked(*this, button.id, [this, color = button.color] { pickColor(color); });
     platform::onClicked(*this, id::templateList, [this] { pickStyle(id::templateList, &ButtonSet::templateChoice); });
     platform::onClicked(*this, id::buttonList, [this] { pickStyle(id::buttonList, &ButtonSet::buttonChoice); });
+    platform::onClicked(*this, id::modernPages, [this] {
+        profile_.modernPages = platform::isChecked(*this, id::modernPages);
+        showContrastNote();
+    });
     platform::onClicked(*this, id::tabs,
                         [this] { showPage(platform::control<platform::TabControl>(*this, id::tabs)->currentIndex()); });
 }
@@ -415,12 +433,19 @@ void CVelmoraDlg::pickFont(TextStyle SiteProfile::*style)
         profile_.*style = TextStyle{answer->faceName, ColorText::fromValue(answer->bgr)};
         lastFont_ = answer;
     }
+    showContrastNote();
 }
 
 void CVelmoraDlg::pickColor(ColorText SiteProfile::*color)
 {
     if (const auto answer = platform::pickColor(this))
         profile_.*color = ColorText::fromValue(*answer);
+    showContrastNote();
+}
+
+void CVelmoraDlg::showContrastNote()
+{
+    platform::setControlText(*this, id::contrastNote, contrast::hardToReadLine(profile_));
 }
 
 void CVelmoraDlg::pickStyle(int listId, char ButtonSet::*member)
@@ -435,6 +460,7 @@ void CVelmoraDlg::pickStyle(int listId, char ButtonSet::*member)
             list->setChosen(row);
         }
     }
+    showContrastNote();
 }
 
 void CVelmoraDlg::keyPressEvent(QKeyEvent* event)

@@ -57,6 +57,8 @@ private:
     void onBrowse();
     void pickFont(TextStyle SiteProfile::*style);
     void pickColor(ColorText SiteProfile::*color);
+    // The Styles page's line on colours that would be hard to read.
+    void showContrastNote();
     void pickStyle(int listId, char ButtonSet::*member);
     // The window as the platform's control helpers take it, also from const members.
     QWidget& self() const { return const_cast<CVelmoraDlg&>(*this); }

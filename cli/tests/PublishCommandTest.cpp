@@ -1,4 +1,5 @@
 // velmora-build --upload and --promote end to end, against local FTP and web servers.
+#include "publish/UploadSite.h"
 #include "testsupport/NetTestKit.h"
 
 #include <gmock/gmock.h>
@@ -88,9 +89,12 @@ TEST_F(UploadCommand, TheExampleSiteIsWrittenThenSentWithALinePerFile)
     const auto r = build(uploadArgs({"--state", example(), "--out", "site", "--hosting-client"}));
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto out = lines(r.out);
-    ASSERT_EQ(out.size(), 16u) << r.out;
+    // A line for each entry of the list, then the outcome; the files of set A and of the
+    // phone-ready pages are skipped (a line each), the other 15 sent.
+    ASSERT_EQ(out.size(), uploadList.size() + 1) << r.out;
     EXPECT_EQ(out.front(), "sent index.html to /www/index.html");
-    EXPECT_EQ(out[14], "sent saleslip.html to /www/shop/saleslip.html");
+    EXPECT_EQ(out[14], "skipped company.gif: not in the output folder, not part of this site");
+    EXPECT_EQ(out[uploadList.size() - 1], "sent saleslip.html to /www/shop/saleslip.html");
     EXPECT_EQ(out.back(), "Upload Successful");
     for (const char* name : {"index.html", "order.html", "about.gif", "mainpic", "ordernow.gif"})
         EXPECT_EQ(testkit::readFile(ftp_.root() / "www" / name), testkit::readFile(work_.path() / "site" / name))

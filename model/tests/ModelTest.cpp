@@ -118,6 +118,8 @@ TEST(StateJson, PrintsEveryFieldAndReadsItBack)
     profile.faqStyle = {"Verdana", ColorText::fromValue(0x00AA7755)};
     profile.navBarColor = ColorText::fromValue(0);
     profile.buttonSet = {'B', 'D'};
+    profile.modernPages = true;
+    profile.pageLanguage = "de-CH";
 
     const std::string json = stateToJson(profile);
     EXPECT_NE(json.find("\"companyName\": \"Caf\u00E9 \u20AC & Co\""), std::string::npos) << json;
@@ -129,6 +131,16 @@ TEST(StateJson, PrintsEveryFieldAndReadsItBack)
     SiteProfile back;
     applyStateJson(back, json);
     EXPECT_EQ(back, profile);
+}
+
+TEST(StateJson, PhoneReadyPagesAreOffAndEnglishUntilTheStateSaysOtherwise)
+{
+    SiteProfile profile;
+    EXPECT_FALSE(profile.modernPages);
+    EXPECT_EQ(profile.pageLanguage, "en");
+    applyStateJson(profile, R"({"modernPages": true, "pageLanguage": "zh-Hant-TW"})");
+    EXPECT_TRUE(profile.modernPages);
+    EXPECT_EQ(profile.pageLanguage, "zh-Hant-TW");
 }
 
 TEST(StateJson, MissingKeysKeepTheRecordAndColoursMayBeGivenAsRgb)
@@ -162,6 +174,13 @@ TEST(StateJson, RejectsBadStatesNamingTheProblemAndChangingNothing)
         {R"({"faqStyle": {"faceName": "Arial", "size": 10}})", "\"faqStyle.size\": unknown key"},
         {R"({"buttonSet": {"templateChoice": "D"}})", "\"buttonSet.templateChoice\": must be"},
         {R"({"buttonSet": {"buttonChoice": "AB"}})", "\"buttonSet.buttonChoice\": must be"},
+        {R"({"modernPages": 1})", "\"modernPages\": must be true or false"},
+        {R"({"pageLanguage": ""})", "\"pageLanguage\": must be a language tag"},
+        {R"({"pageLanguage": "en\" onload=\"x"})", "\"pageLanguage\": must be a language tag"},
+        {R"({"pageLanguage": "de-"})", "\"pageLanguage\": must be a language tag"},
+        {R"({"pageLanguage": "1de"})", "\"pageLanguage\": must be a language tag"},
+        {R"({"pageLanguage": "C"})", "\"pageLanguage\": must be a language tag"},
+        {R"({"pageLanguage": "toolongtag"})", "\"pageLanguage\": must be a language tag"},
     };
     for (const Case& c : cases) {
         SiteProfile profile;

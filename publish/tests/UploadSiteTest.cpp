@@ -218,16 +218,18 @@ TEST_F(UploadTest, TheSalesSlipGoesOnlyWithTheBoxTickedAndOnlyWhereShopExists)
 
 TEST_F(UploadTest, PicturesAbsentFromTheFolderAreSkippedButAMissingPageFails)
 {
-    // Set A leaves no about.gif; no product picture was chosen.
-    fs::remove(folder_ / "about.gif");
-    fs::remove(folder_ / "mainpic");
+    // Set A leaves no about.gif; no product picture was chosen; classic pages, so no
+    // stylesheet or sized picture either.
+    for (const char* absent :
+         {"about.gif", "mainpic", "site.css", "mainpic.jpg", "mainpic.png", "mainpic.gif", "mainpic.webp"})
+        fs::remove(folder_ / absent);
     UploadReport report = upload(form());
     EXPECT_TRUE(report.successful());
     EXPECT_THAT(recorder_.notices, ElementsAre(kSuccess));
     EXPECT_THAT(stores(server_.log()), Not(Contains(HasSubstr("mainpic"))));
     EXPECT_EQ(std::count_if(report.files.begin(), report.files.end(),
                             [](const UploadedFile& f) { return f.status == UploadedFile::Status::Skipped; }),
-              2);
+              7);
     EXPECT_THAT(recorder_.positions(), ElementsAreArray(kFirstRunPositions));
 
     fs::remove(folder_ / "freq.html");
@@ -517,6 +519,33 @@ TEST_F(UploadTest, AMissingPictureThatAPageShowsIsAFailure)
         "Upload Failed!  These files were not sent:\r\n"
         "home.gif (to /home/www/pages/home.gif): it is not in the output folder, and a page of the site shows it\r\n"
         "mainpic (to /home/www/pages/mainpic): it is not in the output folder, and a page of the site shows it");
+}
+
+// Phone-ready pages name their stylesheet and their sized picture, which go up with them;
+// the picture's other formats, the classic "mainpic" and set A's company.gif are not there.
+TEST_F(UploadTest, APhoneReadySiteSendsItsStylesheetAndSizedPicture)
+{
+    testkit::writeFile(folder_ / "index.html", "<link rel=\"stylesheet\" href=\"site.css\">\r\n"
+                                               "<img class=\"product\" src=\"mainpic.png\" alt=\"Box\">\r\n");
+    for (const char* absent : {"mainpic", "mainpic.jpg", "mainpic.gif", "mainpic.webp", "company.gif"})
+        fs::remove(folder_ / absent);
+    UploadReport report = upload(form());
+    EXPECT_TRUE(report.successful());
+    EXPECT_THAT(stores(server_.log()),
+                testing::IsSupersetOf({"/home/www/pages/site.css", "/home/www/pages/mainpic.png"}));
+    EXPECT_EQ(testkit::readFile(remote("/home/www/pages/mainpic.png")), contentOf("mainpic.png"));
+    EXPECT_EQ(std::count_if(report.files.begin(), report.files.end(),
+                            [](const UploadedFile& f) { return f.status == UploadedFile::Status::Skipped; }),
+              5);
+
+    fs::remove(folder_ / "site.css");
+    recorder_ = {};
+    report = upload(form());
+    ASSERT_EQ(recorder_.notices.size(), 1u);
+    EXPECT_EQ(
+        recorder_.notices[0].text,
+        "Upload Failed!  These files were not sent:\r\n"
+        "site.css (to /home/www/pages/site.css): it is not in the output folder, and a page of the site shows it");
 }
 
 TEST_F(UploadTest, AFolderWithDotSegmentsGoesAsTypedAndTheServerResolvesIt)

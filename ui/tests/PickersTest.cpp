@@ -172,6 +172,36 @@ private slots:
         QCOMPARE(wizard.profile.*fields[field], ColorText::fromValue(0x00AA7755));
     }
 
+    // The phone-ready choice is taken at once, and the Styles page names in one line the texts
+    // the user's own colours would make hard to read; a design, whose colours are shaded, clears it.
+    void phoneReadyPagesAndTheLineOnHardToReadColours()
+    {
+        Wizard wizard;
+        wizard.clickTab(2);
+        QVERIFY(!wizard.profile.modernPages);
+        QVERIFY(!wizard.control(ui::id::modernPages)->toolTip().isEmpty());
+        wizard.click(ui::id::modernPages);
+        QVERIFY(wizard.profile.modernPages);
+        wizard.click(ui::id::modernPages);
+        QVERIFY(!wizard.profile.modernPages);
+
+        QCOMPARE(wizard.text(ui::id::contrastNote), std::string());
+        NextModal pick([](QDialog& dialog) {
+            static_cast<QColorDialog&>(dialog).setCurrentColor(QColor(0x20, 0x20, 0x60));
+            dialog.accept();
+        });
+        wizard.click(ui::id::backgroundColor);
+        QVERIFY(pick.ran());
+        const std::string note = wizard.text(ui::id::contrastNote);
+        QVERIFY2(note.find("navigation links") != std::string::npos && note.find("Home text") != std::string::npos,
+                 note.c_str());
+        QVERIFY(note.find('\n') == std::string::npos);
+        QVERIFY(wizard.control(ui::id::contrastNote)->isVisible());
+
+        clickItem(wizard.control<QTreeWidget>(ui::id::templateList), "B");
+        QCOMPARE(wizard.text(ui::id::contrastNote), std::string());
+    }
+
     void customColoursAreSharedForTheRun()
     {
         Wizard wizard;
