@@ -3,6 +3,7 @@
 #include "base/FileUtil.h"
 #include "cli/PublishCommands.h"
 #include "generator/CreateSite.h"
+#include "model/Cp1252.h"
 #include "model/StateJson.h"
 #include "net/HostKeys.h"
 #include "net/NetSettings.h"
@@ -221,6 +222,8 @@ int generateSite(SiteProfile& profile, const std::filesystem::path& folder, cons
     }
     if (!report.lookupWarning.empty())
         err << "velmora-build: " << report.lookupWarning << "\n";
+    if (!report.searchNote.empty())
+        err << "velmora-build: " << cp1252::toUtf8(report.searchNote) << "\n";
     return report.ok() ? 0 : 1;
 }
 

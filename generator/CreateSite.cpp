@@ -2,6 +2,7 @@
 
 #include "base/AtomicReplace.h"
 #include "generator/Probe.h"
+#include "generator/SearchFiles.h"
 
 #include <cstring>
 #include <memory>
@@ -152,6 +153,11 @@ CreateReport CreateSite(SiteProfile& profile, const CreateSteps& steps, Generato
             report.failures.push_back({page->path(), "could not write the page: " + page->error()});
     }
     report.failures.insert(report.failures.end(), pictureFailures.begin(), pictureFailures.end());
+    if (steps.searchFiles) {
+        SearchFilesResult search = writeSearchFiles(steps.outputFolder, profile, std::chrono::system_clock::now());
+        report.failures.insert(report.failures.end(), search.failures.begin(), search.failures.end());
+        report.searchNote = std::move(search.note);
+    }
 
     if (report.ok()) {
         if (steps.congratulate)

@@ -53,6 +53,8 @@ struct CreateSteps {
     std::function<void(const CreateReport&)> reportFailures;
     // Off only to measure page writing alone: no navigation or product picture is copied.
     bool copyPictures = true;
+    // With the phone-ready pages: sitemap.xml, robots.txt and the IndexNow key file too.
+    bool searchFiles = false;
 };
 
 struct CreateReport {
@@ -62,6 +64,8 @@ struct CreateReport {
     // For a hosting customer whose secure server was not found: the sentence saying so, why,
     // and which server the order pages name. Empty otherwise.
     std::string lookupWarning;
+    // With searchFiles: how to give Google the sitemap, or why there is none (no problem line).
+    std::string searchNote;
 
     bool ok() const { return failures.empty() && lookupWarning.empty(); }
     // One line per problem, as the wizard's warning box and the headless command show them.
