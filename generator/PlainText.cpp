@@ -87,8 +87,8 @@ bool separatesWords(std::u32string_view tag)
             break;
         name += static_cast<char>(c | 0x20);
     }
-    static constexpr std::string_view kBlocks[] = {"br", "p",  "div", "li", "ul", "ol", "tr", "td", "th", "table",
-                                                   "hr", "h1", "h2",  "h3", "h4", "h5", "h6", "blockquote"};
+    static constexpr std::string_view kBlocks[] = {"br",    "p",  "div", "li", "ul", "ol", "tr", "td", "th",
+                                                   "table", "hr", "h1",  "h2", "h3", "h4", "h5", "h6", "blockquote"};
     return std::find(std::begin(kBlocks), std::end(kBlocks), name) != std::end(kBlocks);
 }
 

@@ -30,11 +30,11 @@ struct Marker {
 // Symbols that name one currency as shops use them. "kr" (three crowns) and a bare "Fr." name
 // several and are not here.
 constexpr std::array<Marker, 23> kSymbols = {{
-    {U"$", "USD"},       {U"US$", "USD"},     {U"\u20AC", "EUR"}, {U"\u00A3", "GBP"}, {U"\u00A5", "JPY"},
-    {U"CA$", "CAD"},     {U"C$", "CAD"},      {U"A$", "AUD"},     {U"AU$", "AUD"},    {U"NZ$", "NZD"},
-    {U"HK$", "HKD"},     {U"S$", "SGD"},      {U"R$", "BRL"},     {U"MX$", "MXN"},    {U"\u20B9", "INR"},
-    {U"\u20A9", "KRW"},  {U"\u20BD", "RUB"},  {U"\u20BA", "TRY"}, {U"\u20AA", "ILS"}, {U"\u20B1", "PHP"},
-    {U"\u20AB", "VND"},  {U"\u0E3F", "THB"},  {U"\u20B4", "UAH"},
+    {U"$", "USD"},      {U"US$", "USD"},    {U"\u20AC", "EUR"}, {U"\u00A3", "GBP"}, {U"\u00A5", "JPY"},
+    {U"CA$", "CAD"},    {U"C$", "CAD"},     {U"A$", "AUD"},     {U"AU$", "AUD"},    {U"NZ$", "NZD"},
+    {U"HK$", "HKD"},    {U"S$", "SGD"},     {U"R$", "BRL"},     {U"MX$", "MXN"},    {U"\u20B9", "INR"},
+    {U"\u20A9", "KRW"}, {U"\u20BD", "RUB"}, {U"\u20BA", "TRY"}, {U"\u20AA", "ILS"}, {U"\u20B1", "PHP"},
+    {U"\u20AB", "VND"}, {U"\u0E3F", "THB"}, {U"\u20B4", "UAH"},
 }};
 
 bool isAsciiLetter(char32_t c) { return (c >= U'a' && c <= U'z') || (c >= U'A' && c <= U'Z'); }

@@ -75,6 +75,14 @@ std::string w3cDateTime(std::chrono::system_clock::time_point when)
     return text;
 }
 
+std::string searchFilesNote(std::string_view siteUrl)
+{
+    const SiteRoot root = siteRoot(siteUrl);
+    if (root.ok())
+        return search::searchConsoleAdvice(root.address + std::string(search::kSitemapFile));
+    return "No sitemap.xml, robots.txt or page addresses for search engines were written: " + root.problem + ".";
+}
+
 SearchFilesResult writeSearchFiles(const std::filesystem::path& folder, const SiteProfile& profile,
                                    std::chrono::system_clock::time_point now)
 {
@@ -83,11 +91,8 @@ SearchFilesResult writeSearchFiles(const std::filesystem::path& folder, const Si
     if (root.ok()) {
         writeFile(folder / search::kSitemapFile, sitemapXml(root.address, w3cDateTime(now)), result.failures);
         writeFile(folder / search::kRobotsFile, robotsTxt(root.address), result.failures);
-        result.note = search::searchConsoleAdvice(root.address + std::string(search::kSitemapFile));
-    } else {
-        result.note = "No sitemap.xml, robots.txt or page addresses for search engines were written: " + root.problem +
-                      ".";
     }
+    result.note = searchFilesNote(profile.siteUrl);
     const search::KeyReading key = search::keepIndexNowKey(folder);
     if (!key.problem.empty())
         result.failures.push_back({folder / search::kKeyRecord, key.problem});

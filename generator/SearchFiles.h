@@ -31,6 +31,10 @@ struct SearchFilesResult {
     std::string note;
 };
 
+// The note CREATE shows with the search files for the site address `siteUrl`: how to give
+// Google the sitemap, or which files were left out for want of a real address and why.
+std::string searchFilesNote(std::string_view siteUrl);
+
 // Writes sitemap.xml and robots.txt (only with a real site address) and the IndexNow key file
 // KEY.txt (the folder's key, made and kept on the first call) into `folder`, each through a
 // replacement so an old file stays whole when a new one cannot be written.

@@ -37,7 +37,7 @@ std::string productData(const SiteProfile& profile, const std::string& root, con
     const std::u32string product = plainText(profile.productName);
     if (!product.empty()) {
         std::vector<std::pair<std::string_view, std::string>> members = {{"@type", "\"Product\""},
-                                                                           {"name", jsonString(product)}};
+                                                                         {"name", jsonString(product)}};
         if (const std::u32string description = plainText(profile.productDescription); !description.empty())
             members.emplace_back("description", jsonString(description));
         if (!root.empty() && !pictureFile.empty())
@@ -57,7 +57,7 @@ std::string productData(const SiteProfile& profile, const std::string& root, con
     }
     if (const std::u32string company = plainText(profile.companyName); !company.empty()) {
         std::vector<std::pair<std::string_view, std::string>> members = {{"@type", "\"Organization\""},
-                                                                           {"name", jsonString(company)}};
+                                                                         {"name", jsonString(company)}};
         if (!root.empty())
             members.emplace_back("url", jsonString(ascii(root)));
         items.push_back(jsonObject(members));

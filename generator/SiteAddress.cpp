@@ -103,11 +103,14 @@ SiteRoot siteRoot(std::string_view siteUrl)
     if (host.ends_with('.'))
         host.pop_back();
     if (host.empty() || host == "www")
-        return {{}, "the site address is only \"" + std::string(siteUrl) + "\": type the whole address, such as "
-                                                                            "www.yourshop.com"};
+        return {{},
+                "the site address is only \"" + std::string(siteUrl) +
+                    "\": type the whole address, such as "
+                    "www.yourshop.com"};
     if (!isSiteHost(host))
-        return {{}, "the site address \"" + std::string(siteUrl) +
-                        "\" is not a web address such as www.yourshop.com (letters, digits, '-' and dots)"};
+        return {{},
+                "the site address \"" + std::string(siteUrl) +
+                    "\" is not a web address such as www.yourshop.com (letters, digits, '-' and dots)"};
 
     // A query or fragment is no part of the site's folder.
     path = path.substr(0, path.find_first_of("?#"));

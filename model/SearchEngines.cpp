@@ -66,8 +66,9 @@ KeyReading readIndexNowKey(const std::filesystem::path& folder)
     while (!key.empty() && (key.back() == '\n' || key.back() == '\r'))
         key.remove_suffix(1);
     if (!isIndexNowKey(key))
-        return {{}, record.string() + " does not hold an IndexNow key (32 hexadecimal characters); remove it to have "
-                                      "a new key made"};
+        return {{},
+                record.string() + " does not hold an IndexNow key (32 hexadecimal characters); remove it to have "
+                                  "a new key made"};
     return {std::string(key), {}};
 }
 

@@ -108,7 +108,7 @@ struct Handle {
     std::string host;
     std::string ftpBase;         // "ftp://host:port" of an FTP connection
     bool passive = false;        // an FTP connection that went over to passive mode
-    bool tls = false;            // an FTPS connection
+    bool tls = false;            // an FTPS or HTTPS connection
     std::function<bool()> abort; // asked during transfers; true stops them
     std::string lastErrorReply;  // the server's last 4xx/5xx line, made printable
     std::string agent;

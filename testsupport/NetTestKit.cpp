@@ -420,13 +420,8 @@ void makeCa(const std::filesystem::path& folder, const std::string& name)
 
 } // namespace
 
-FtpsTestServer::FtpsTestServer(const std::string& certificateName) : root_(dir_.path() / "root")
+void makeTestCertificates(const std::filesystem::path& folder, const std::string& certificateName)
 {
-    const std::filesystem::path& folder = dir_.path();
-    std::filesystem::create_directories(root_);
-    std::filesystem::create_directories(folder / "empty");
-    // vsftpd refuses to serve anonymous users from a root they can write to; they write below it.
-    std::filesystem::permissions(root_, std::filesystem::perms(0755));
     makeCa(folder, "ca");
     makeCa(folder, "other-ca");
     runOrFail({VELMORA_OPENSSL, "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
@@ -437,6 +432,16 @@ FtpsTestServer::FtpsTestServer(const std::string& certificateName) : root_(dir_.
     runOrFail({VELMORA_OPENSSL, "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
                "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"},
               folder);
+}
+
+FtpsTestServer::FtpsTestServer(const std::string& certificateName) : root_(dir_.path() / "root")
+{
+    const std::filesystem::path& folder = dir_.path();
+    std::filesystem::create_directories(root_);
+    std::filesystem::create_directories(folder / "empty");
+    // vsftpd refuses to serve anonymous users from a root they can write to; they write below it.
+    std::filesystem::permissions(root_, std::filesystem::perms(0755));
+    makeTestCertificates(folder, certificateName);
 
     // A free port for vsftpd, which takes a fixed one.
     const int probe = listeningSocket(false, port_);

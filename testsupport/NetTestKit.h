@@ -153,6 +153,11 @@ private:
     ServerProcess process_;
 };
 
+// Certificates for a TLS test server in `folder`: a CA (ca.pem, ca.key), a second CA that signs
+// nothing (other-ca.pem) and the server's certificate for `certificateName` signed by the first
+// (server.pem, server.key).
+void makeTestCertificates(const std::filesystem::path& folder, const std::string& certificateName);
+
 // An explicit-FTPS server (Debian's vsftpd, unprivileged on 127.0.0.1) whose certificate for
 // `certificateName` is signed by a CA the object makes; anonymous logins, which must use TLS
 // for the login and every data connection, start in root() and write below it (names

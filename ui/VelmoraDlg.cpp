@@ -1,6 +1,7 @@
 #include "ui/VelmoraDlg.h"
 
 #include "generator/CreateSite.h"
+#include "generator/SearchFiles.h"
 #include "generator/PageStyle.h"
 #include "net/NetSettings.h"
 #include "platform/Application.h"
@@ -205,6 +206,7 @@ void CVelmoraDlg::connectCommands()
     platform::onClicked(*this, id::promote, [this] {
         CPromoteDlg promote;
         promote.setWorkFolder(workFolder_);
+        promote.setSiteFolder(outputFolder_);
         promote.setNetwork(network_);
         promote.exec();
     });
@@ -287,8 +289,8 @@ void CVelmoraDlg::OnOK()
             std::string(kLookupWaitStart) + std::string(siteHost(profile_.siteUrl)) + std::string(kLookupWaitEnd);
         platform::runBlockingWork(work, {std::string(kLookupWaitTitle), awaited, [&cancelled] { cancelled = true; }});
     };
-    steps.congratulate = [this] {
-        CPitchDlg pitch(outputFolder_);
+    steps.congratulate = [this, &steps] {
+        CPitchDlg pitch(outputFolder_, steps.searchFiles ? searchFilesNote(profile_.siteUrl) : std::string());
         pitch.exec();
     };
     steps.reportFailures = [this](const CreateReport& report) {

@@ -68,7 +68,9 @@ TEST(PriceText, ReadsAmountAndCurrencyOrNothing)
     const Case cases[] = {
         {"$19.95", Price{"19.95", "USD"}},
         {"19,95 \x80", Price{"19.95", "EUR"}}, // the euro sign's byte in Windows-1252
-        {"\xA3" "5", Price{"5", "GBP"}},
+        {"\xA3"
+         "5",
+         Price{"5", "GBP"}},
         {"EUR 12.50", Price{"12.50", "EUR"}},
         {"12.50 USD", Price{"12.50", "USD"}},
         {"12.50 usd", Price{"12.50", "USD"}},
