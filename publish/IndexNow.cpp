@@ -111,8 +111,8 @@ IndexNowOutcome indexNowAnswer(int status)
         outcome.text = "Received: the search engines will visit the pages" + code + ".";
         break;
     case 202:
-        outcome.text = "Received: the search engines will visit the pages once they have checked the key file" +
-                       code + ".";
+        outcome.text =
+            "Received: the search engines will visit the pages once they have checked the key file" + code + ".";
         break;
     case 400:
         outcome.text = "Refused as a bad request" + code + ".";

@@ -10,12 +10,8 @@ namespace {
 std::vector<std::string> serverArguments(const TempDir& dir, const std::string& certificateName)
 {
     makeTestCertificates(dir.path(), certificateName);
-    return {VELMORA_SYSTEM_PYTHON,
-            VELMORA_HTTPS_SERVER_SCRIPT,
-            (dir / "server.pem").string(),
-            (dir / "server.key").string(),
-            (dir / "requests.log").string(),
-            (dir / "status").string()};
+    return {VELMORA_SYSTEM_PYTHON,         VELMORA_HTTPS_SERVER_SCRIPT,     (dir / "server.pem").string(),
+            (dir / "server.key").string(), (dir / "requests.log").string(), (dir / "status").string()};
 }
 
 } // namespace

@@ -18,8 +18,8 @@ using testing::IsEmpty;
 using testing::Not;
 
 constexpr std::string_view kRoot = "https://www.harbor-lane.com/";
-constexpr std::string_view kPages[] = {"", "testimonials.html", "freq.html", "features.html", "about.html",
-                                       "order.html"};
+constexpr std::string_view kPages[] = {"",           "testimonials.html", "freq.html", "features.html",
+                                       "about.html", "order.html"};
 
 // The output folder of a phone-ready CREATE: its sitemap and its kept key.
 void writeSiteFolder(const fs::path& folder)
