@@ -48,7 +48,7 @@ constexpr const char* kUsage =
     "                         Otherwise the password comes from VELMORA_FTP_PASSWORD or, on a\n"
     "                         terminal, from a prompt that does not echo; never from the command\n"
     "                         line. VELMORA_CA_FILE names a PEM file of certificate authorities\n"
-    "                         to trust for ftps:// instead of the system's.\n"
+    "                         to trust for ftps:// (and --indexnow) instead of the system's.\n"
     "    --trust-host-key SHA256:...  for sftp://, the fingerprint of the server's key when it is\n"
     "                         not known yet (compare it with the one your web host publishes);\n"
     "                         the key is then remembered. Without it, an unknown key stops the\n"
