@@ -214,7 +214,7 @@ TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& enco
     return outcome;
 }
 
-// A text for the report, where '&' and '<' would be read as markup.
+// A text for the report, where '&', '<' and '>' would be read as markup.
 std::string htmlText(std::string_view text)
 {
     std::string out;
