@@ -40,6 +40,26 @@ void BM_CreateSitePages(benchmark::State& state)
 }
 BENCHMARK(BM_CreateSitePages)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The same with the search files of the phone-ready pages (sitemap.xml, robots.txt, the key
+// file): three more replacements; compare with BM_CreateSitePages of the same argument.
+void BM_CreateSitePagesWithSearchFiles(benchmark::State& state)
+{
+    const fs::path under = state.range(0) == 1 ? fs::path("/dev/shm") : fs::temp_directory_path();
+    velmora::SiteProfile profile = exampleProfile();
+    velmora::PageStyle generator;
+    velmora::SiteFolders steps;
+    steps.outputFolder = benchFolder("velmora-bench-search", under);
+    steps.copyPictures = false;
+    steps.searchFiles = true;
+    for (auto _ : state) {
+        const auto report = velmora::CreateSite(profile, {}, steps, generator);
+        if (!report.ok())
+            state.SkipWithError("CREATE failed");
+    }
+    fs::remove_all(steps.outputFolder);
+}
+BENCHMARK(BM_CreateSitePagesWithSearchFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // The page writers alone, into memory: the generator's own share of a CREATE.
 void BM_WritePagesInMemory(benchmark::State& state)
 {

@@ -4,6 +4,7 @@
 #include "cli/PublishCommands.h"
 #include "generator/CreateSite.h"
 #include "generator/PageStyle.h"
+#include "model/Cp1252.h"
 #include "model/StateJson.h"
 #include "net/HostKeys.h"
 #include "net/NetSettings.h"
@@ -25,7 +26,7 @@ constexpr const char* kUsage =
     "                     [--print-state] [--out DIR] [--connect-to HOST:PORT:HOST2:PORT2]...\n"
     "                     [--upload SERVER --user NAME --dir DEST [--hosting-client] [--from DIR]\n"
     "                      [--password-file FILE] [--trust-host-key SHA256:...]]\n"
-    "                     [--promote [--promote-form FILE.json]]\n"
+    "                     [--promote [--promote-form FILE.json] [--indexnow]]\n"
     "\n"
     "Fills a site record, writes the site as the wizard's CREATE does, and publishes it.\n"
     "  --state FILE.json      fill the record from a state file (a relative picturePath in it\n"
@@ -50,7 +51,7 @@ constexpr const char* kUsage =
     "                         Otherwise the password comes from VELMORA_FTP_PASSWORD or, on a\n"
     "                         terminal, from a prompt that does not echo; never from the command\n"
     "                         line. VELMORA_CA_FILE names a PEM file of certificate authorities\n"
-    "                         to trust for ftps:// instead of the system's.\n"
+    "                         to trust for ftps:// (and --indexnow) instead of the system's.\n"
     "    --trust-host-key SHA256:...  for sftp://, the fingerprint of the server's key when it is\n"
     "                         not known yet (compare it with the one your web host publishes);\n"
     "                         the key is then remembered. Without it, an unknown key stops the\n"
@@ -66,6 +67,13 @@ constexpr const char* kUsage =
     "    --promote-form FILE.json  texts instead of the dialog's: an object with any of formName,\n"
     "                         formEmail, formUrl, formTitle, formDescription, formKeyword1,\n"
     "                         formKeyword2, formKeyword3 (strings)\n"
+    "    --indexnow           also tell the search engines of IndexNow (Bing, Yandex, Seznam,\n"
+    "                         Naver, Yep) about the site's pages: one HTTPS request to\n"
+    "                         api.indexnow.org with the addresses of the site folder's (--from,\n"
+    "                         --out or ~/VelmoraP) sitemap.xml and its key. Upload the site first: the\n"
+    "                         engines check the key file on it. Nothing is sent without it.\n"
+    "                         With a sitemap.xml in the site folder (--from or --out), the output\n"
+    "                         and result.html also say how to add it in Google Search Console.\n"
     "Actions run in this order: state, profile, save-profile, print-state, the site, upload,\n"
     "promote. The site is written when --out is given, or when none of --save-profile,\n"
     "--print-state, --upload and --promote is.\n"
@@ -73,7 +81,7 @@ constexpr const char* kUsage =
     "current directory, replacing a file of that name.\n"
     "Exit status: 0 done, 1 a file could not be written, the secure server was not found, the\n"
     "upload was not successful, an internet failure ended the promotion, result.html could not be\n"
-    "written or no service took the submission, 2 bad usage, a bad\n"
+    "written, no service took the submission or IndexNow did not take the pages, 2 bad usage, a bad\n"
     "state file or a bad promotion form.\n";
 
 // A state file larger than this is refused rather than read (a real one is a few kilobytes).
@@ -95,6 +103,7 @@ struct Options {
     std::optional<std::string> trustHostKey;
     bool promote = false;
     std::optional<std::string> promoteForm;
+    bool indexNow = false;
     bool help = false;
 };
 
@@ -144,14 +153,17 @@ Options parse(const std::vector<std::string>& args)
             options.promote = true;
         else if (arg == "--promote-form")
             options.promoteForm = value();
+        else if (arg == "--indexnow")
+            options.indexNow = true;
         else
             throw UsageError{"unknown argument " + arg + " (see --help)"};
     }
     if (options.upload && (!options.user || !options.dir))
         throw UsageError{"--upload needs --user and --dir"};
-    if (!options.upload &&
-        (options.user || options.dir || options.hostingClient || options.from || options.passwordFile))
-        throw UsageError{"--user, --dir, --hosting-client, --from and --password-file go with --upload"};
+    if (!options.upload && (options.user || options.dir || options.hostingClient || options.passwordFile))
+        throw UsageError{"--user, --dir, --hosting-client and --password-file go with --upload"};
+    if (options.from && !options.upload && !options.indexNow)
+        throw UsageError{"--from goes with --upload or --indexnow"};
     if (options.trustHostKey && !options.upload)
         throw UsageError{"--trust-host-key goes with --upload"};
     if (options.trustHostKey && !isHostKeyFingerprint(*options.trustHostKey))
@@ -159,6 +171,8 @@ Options parse(const std::vector<std::string>& args)
                          "such as SHA256:FlzH4hdnG+UWZPmiN8K5NeZk/J0FfQou/25Poc1I25c"};
     if (options.promoteForm && !options.promote)
         throw UsageError{"--promote-form goes with --promote"};
+    if (options.indexNow && !options.promote)
+        throw UsageError{"--indexnow goes with --promote"};
     return options;
 }
 
@@ -208,6 +222,8 @@ int generateSite(const SiteProfile& profile, const std::filesystem::path& folder
     SiteFolders folders;
     folders.outputFolder = folder;
     folders.productPictureBase = pictureBase;
+    // Phone-ready pages come with a sitemap, robots.txt and the IndexNow key file.
+    folders.searchFiles = profile.modernPages;
     std::error_code error;
     std::filesystem::create_directories(folders.outputFolder, error);
     if (error) {
@@ -228,6 +244,8 @@ int generateSite(const SiteProfile& profile, const std::filesystem::path& folder
     }
     if (!report.lookupWarning.empty())
         err << "velmora-build: " << report.lookupWarning << "\n";
+    if (!report.searchNote.empty())
+        err << "velmora-build: " << cp1252::toUtf8(report.searchNote) << "\n";
     return report.ok() ? 0 : 1;
 }
 
@@ -265,6 +283,9 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
     const std::filesystem::path outputFolder =
         options.out ? std::filesystem::path(*options.out) : OutputDir::standardFolder();
     const std::filesystem::path uploadFolder = options.from ? std::filesystem::path(*options.from) : outputFolder;
+    // The promotion looks at a site folder only when one is named or IndexNow needs one.
+    const std::filesystem::path promoteFolder =
+        options.from || options.out || options.indexNow ? uploadFolder : std::filesystem::path();
     std::optional<UploadForm> upload;
     if (options.upload) {
         const UploadCommand command{*options.upload, *options.user, *options.dir, options.hostingClient,
@@ -322,7 +343,7 @@ int run(const Options& options, std::ostream& out, std::ostream& err)
             return status;
     }
     if (promotion) {
-        const int status = runPromote(*promotion, workFolder, network, out, err);
+        const int status = runPromote(*promotion, workFolder, network, out, err, {promoteFolder, options.indexNow});
         if (const int written = checkWritten(out, err); status == 0 && written != 0)
             return written;
         return status;

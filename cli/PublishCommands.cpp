@@ -233,11 +233,13 @@ PromotionForm readPromotionForm(const std::filesystem::path& file)
 }
 
 int runPromote(const PromotionForm& form, const std::filesystem::path& workFolder, const net::Settings& network,
-               std::ostream& out, std::ostream& err)
+               std::ostream& out, std::ostream& err, const PromoteSearch& site)
 {
     PromoteSteps steps;
     steps.workFolder = workFolder;
     steps.network = network;
+    steps.siteFolder = site.folder;
+    steps.indexNow = site.indexNow;
     steps.targetDone = [&out](const TargetOutcome& outcome) {
         out << targetName(*outcome.target) << ": " << outcome.rowText();
         if (!outcome.standIn)
@@ -256,8 +258,16 @@ int runPromote(const PromotionForm& form, const std::filesystem::path& workFolde
         err << "velmora-build: result.html could not be written: " << report.reportProblem << "\n";
         return 1;
     }
+    if (report.indexNow)
+        out << "IndexNow: " << report.indexNow->text << "\n";
+    if (!report.searchConsole.empty())
+        out << report.searchConsole << "\n";
+    if (report.indexNow && !report.indexNow->accepted) {
+        err << "velmora-build: IndexNow did not take the pages (the report is in result.html)\n";
+        return 1;
+    }
     const auto& outcomes = report.outcomes;
-    if (!outcomes.empty() &&
+    if (!report.indexNow && !outcomes.empty() &&
         std::none_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.success; })) {
         const bool noneAsked =
             std::all_of(outcomes.begin(), outcomes.end(), [](const TargetOutcome& o) { return o.standIn; });

@@ -43,12 +43,19 @@ int runUpload(const UploadForm& form, const std::filesystem::path& folder, const
 // string. Throws std::invalid_argument with a one-line reason for anything else.
 PromotionForm readPromotionForm(const std::filesystem::path& file);
 
+// The site's search files for a promotion: the folder they are in, and whether IndexNow is asked.
+struct PromoteSearch {
+    std::filesystem::path folder;
+    bool indexNow = false;
+};
+
 // One submission into result.html in `workFolder`, not opened, through sessions with the
-// `network` settings; one line per target. Returns 0 when the run went through the targets and
-// at least one took the submission; 1 when an internet failure ended it, result.html could not
-// be written, or no target took it (each answered a failure, or was a stand-in that nothing
-// redirects).
+// `network` settings; one line per target, then IndexNow's when asked and the Search Console
+// line when the site folder has a sitemap. Returns 0 when the run went through the targets and
+// at least one took the submission (or IndexNow took the pages); 1 when an internet failure
+// ended it, result.html could not be written, IndexNow was asked and did not take the pages, or
+// no target took it (each answered a failure, or was a stand-in that nothing redirects).
 int runPromote(const PromotionForm& form, const std::filesystem::path& workFolder, const net::Settings& network,
-               std::ostream& out, std::ostream& err);
+               std::ostream& out, std::ostream& err, const PromoteSearch& site = {});
 
 } // namespace velmora

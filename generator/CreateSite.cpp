@@ -2,6 +2,7 @@
 
 #include "base/AtomicReplace.h"
 #include "generator/PhoneSite.h"
+#include "generator/SearchFiles.h"
 
 #include <cstring>
 #include <memory>
@@ -140,6 +141,11 @@ CreateReport CreateSite(const SiteProfile& profile, const std::string& secureHos
             report.failures.push_back({page->path(), "could not write the page: " + page->error()});
     }
     report.failures.insert(report.failures.end(), pictureFailures.begin(), pictureFailures.end());
+    if (folders.searchFiles) {
+        SearchFilesResult search = writeSearchFiles(folders.outputFolder, profile, std::chrono::system_clock::now());
+        report.failures.insert(report.failures.end(), search.failures.begin(), search.failures.end());
+        report.searchNote = std::move(search.note);
+    }
     return report;
 }
 

@@ -27,6 +27,8 @@ struct SiteFolders {
     std::filesystem::path productPictureBase;
     // Off only to measure page writing alone: no navigation or product picture is copied.
     bool copyPictures = true;
+    // With the phone-ready pages: sitemap.xml, robots.txt and the IndexNow key file too.
+    bool searchFiles = false;
 };
 
 struct CreateReport {
@@ -37,6 +39,8 @@ struct CreateReport {
     // and which server the order pages name. Empty otherwise. The generator asks no server:
     // whoever ran the lookup puts its warning here.
     std::string lookupWarning;
+    // With searchFiles: how to give Google the sitemap, or why there is none (no problem line).
+    std::string searchNote;
 
     bool ok() const { return failures.empty() && lookupWarning.empty(); }
     // One line per problem, as the wizard's warning box and the headless command show them.

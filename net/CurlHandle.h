@@ -109,7 +109,7 @@ struct Handle {
     std::string ftpBase;         // "ftp://host:port" of an FTP connection
     bool passive = false;        // an FTP connection's transfers go in passive mode
     bool wentPassive = false;    // ... because active mode failed here (plain FTP only)
-    bool tls = false;            // an FTPS connection
+    bool tls = false;            // an FTPS or HTTPS connection
     std::function<bool()> abort; // asked during transfers; true stops them
     std::string lastErrorReply;  // the server's last 4xx/5xx line, made printable
     std::string agent;

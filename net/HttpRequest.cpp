@@ -108,16 +108,19 @@ void HttpRequest::SendRequest(std::string_view headers, std::string_view body)
 
     curl_easy_reset(curl);
     handle.applyCommon();
-    net::setOption(curl, CURLOPT_PROTOCOLS_STR, "http");
+    net::setOption(curl, CURLOPT_PROTOCOLS_STR, handle.tls ? "https" : "http");
     net::setOption(curl, CURLOPT_TIMEOUT_MS, net::millis(handle.settings.requestTimeout));
-    net::setOption(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+    net::setOption(curl, CURLOPT_HTTP_VERSION,
+                   static_cast<long>(handle.tls ? CURL_HTTP_VERSION_1_1 : CURL_HTTP_VERSION_1_0));
+    if (handle.tls)
+        net::requireTls(curl);
     if (!handle.agent.empty())
         net::setOption(curl, CURLOPT_USERAGENT, handle.agent.c_str());
     net::setOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limit));
     net::setOption(curl, CURLOPT_WRITEFUNCTION, collectReply);
     net::setOption(curl, CURLOPT_WRITEDATA, &state);
 
-    std::string url = "http://" + handle.host;
+    std::string url = (handle.tls ? "https://" : "http://") + handle.host;
     if (survivesUrlForm(state.object)) {
         url += state.object;
         net::setOption(curl, CURLOPT_PATH_AS_IS, 1L);

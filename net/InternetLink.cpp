@@ -117,6 +117,13 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
 
 HttpConnection InternetLink::ConnectHttp(std::string_view host) { return HttpConnection(newHandle(host)); }
 
+HttpConnection InternetLink::ConnectHttps(std::string_view host)
+{
+    auto handle = newHandle(host);
+    handle->tls = true;
+    return HttpConnection(std::move(handle));
+}
+
 std::shared_ptr<Handle> InternetLink::newHandle(std::string_view host)
 {
     if (!open_)

@@ -207,6 +207,10 @@ public:
     // default HTTP port. Nothing is sent before the first request. Throws CInternetException
     // for an empty or malformed host name, or without an open session.
     HttpConnection ConnectHttp(std::string_view host);
+    // The same over HTTPS on the default port 443 (HTTP/1.1): the server's certificate and name
+    // are verified as for FTPS (the system's CA store, or the PEM file VELMORA_CA_FILE names);
+    // a refused certificate fails the request with CInternetException.
+    HttpConnection ConnectHttps(std::string_view host);
     // Ends the session and closes every connection made from it. Never fails.
     void CloseSession() noexcept;
     // Asked by every FTP or SFTP connection made from now on while it connects and logs in as

@@ -1,6 +1,7 @@
 #include "publish/PromoteSite.h"
 
 #include "base/FileUtil.h"
+#include "model/SearchEngines.h"
 #include "net/InternetLink.h"
 #include "net/PercentEncode.h"
 
@@ -213,6 +214,35 @@ TargetOutcome runTarget(const PromotionTarget& target, const PromotionForm& enco
     return outcome;
 }
 
+// A text for the report, where '&', '<' and '>' would be read as markup.
+std::string htmlText(std::string_view text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// IndexNow's submission of the site in `folder`, or why there is none to send.
+IndexNowOutcome runIndexNow(const SiteSearchFiles& site, const std::filesystem::path& folder,
+                            const net::Settings& network)
+{
+    if (folder.empty() || !site.problem.empty()) {
+        IndexNowOutcome outcome;
+        outcome.text = "Not sent: " + (folder.empty() ? std::string("no site folder was given") : site.problem) + ".";
+        return outcome;
+    }
+    return submitIndexNow(indexNowSubmission(site), network);
+}
+
 } // namespace
 
 constinit const std::array<PromotionTarget, 10> promotionTargets = {{
@@ -285,6 +315,23 @@ PromotionReport promoteSite(const PromotionForm& form, ProgressBar& bar, const P
                 bar.advance(target.progressAfter);
                 view.progress(bar);
             }
+        }
+        const SiteSearchFiles site =
+            steps.siteFolder.empty() ? SiteSearchFiles{} : readSiteSearchFiles(steps.siteFolder);
+        const auto writeRow = [&report](std::string_view labelCell, const std::string& text) {
+            const std::string cell = htmlText(text);
+            for (const std::string_view piece :
+                 {std::string_view("<tr>"), labelCell, std::string_view("<td width=50%>"), std::string_view(cell),
+                  std::string_view("</td></tr>")})
+                report.write(piece);
+        };
+        if (steps.indexNow) {
+            result.indexNow = runIndexNow(site, steps.siteFolder, steps.network);
+            writeRow(kIndexNowLabelCell, result.indexNow->text);
+        }
+        if (!site.root.empty()) {
+            result.searchConsole = search::searchConsoleAdvice(site.root + std::string(search::kSitemapFile));
+            writeRow("<td width=50%>Google</td>", result.searchConsole);
         }
         bar = kPromotionBarAtEnd;
         view.progress(bar);

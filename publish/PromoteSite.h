@@ -4,12 +4,14 @@
 // link services and two sign-ups, and result.html reporting how each went.
 
 #include "net/NetSettings.h"
+#include "publish/IndexNow.h"
 #include "publish/PromotionEndpoints.h"
 #include "publish/PublishView.h"
 
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -99,6 +101,10 @@ struct PromotionReport {
     std::vector<TargetOutcome> outcomes; // the targets that ran, in order
     bool reportWritten = true;           // result.html was created and every piece written
     std::string reportProblem;           // why not, when it was not
+    // IndexNow's outcome, when it was asked for.
+    std::optional<IndexNowOutcome> indexNow;
+    // How to give Google the sitemap, when the site folder has one; empty otherwise.
+    std::string searchConsole;
 };
 
 struct PromoteSteps {
@@ -109,6 +115,12 @@ struct PromoteSteps {
     net::Settings network;
     // Which targets run; the dialog ticks them all.
     PromotionChoices checked = PromotionChoices::all();
+    // The output folder: a sitemap.xml there adds the report's row on Google Search Console, and
+    // IndexNow takes the pages and the key from there. Empty: neither.
+    std::filesystem::path siteFolder;
+    // After the targets, the site's pages go to IndexNow (one HTTPS request); off unless the user
+    // asks for it. Its row follows the targets' rows.
+    bool indexNow = false;
     // Told about each target that ran, once its row is written, within the network work.
     std::function<void(const TargetOutcome&)> targetDone;
     // Opens the finished report, given its path (the dialog: the shell's "open"); called outside

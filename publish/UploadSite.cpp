@@ -3,6 +3,7 @@
 #include "base/CharClass.h"
 #include "base/FileUtil.h"
 #include "model/Cp1252.h"
+#include "model/SearchEngines.h"
 #include "net/InternetLink.h"
 #include "net/SftpConnection.h"
 #include "publish/UploadTarget.h"
@@ -162,6 +163,25 @@ std::string stopReason(const PutResult& result)
     return {};
 }
 
+// The search-engine files of the folder, each with its name there.
+std::vector<std::pair<const UploadEntry*, std::string>> searchFilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::pair<const UploadEntry*, std::string>> files;
+    for (const UploadEntry& entry : searchFileUploads) {
+        std::string name(entry.local);
+        if (&entry == &searchFileUploads.back()) {
+            const std::string key = search::readIndexNowKey(folder).key;
+            if (key.empty())
+                continue;
+            name = search::keyFileName(key);
+        }
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / name, error))
+            files.emplace_back(&entry, std::move(name));
+    }
+    return files;
+}
+
 struct Sender {
     SiteConnection& connection;
     const UploadForm& form;
@@ -169,12 +189,15 @@ struct Sender {
     const std::vector<std::string>& pages;
     std::string stopped; // set once the run stops; every later file fails with it
 
-    UploadedFile send(const UploadEntry& entry)
+    // `name`, when given, is the file's name in the folder and on the server instead of the
+    // entry's.
+    UploadedFile send(const UploadEntry& entry, std::string_view name = {})
     {
         UploadedFile file;
         file.entry = &entry;
-        file.local = folder / entry.local;
-        file.remote = remoteName(form.destinationDirectory, entry);
+        file.local = folder / (name.empty() ? entry.local : name);
+        file.remote = name.empty() ? remoteName(form.destinationDirectory, entry)
+                                   : form.destinationDirectory + "/" + std::string(name);
         const auto fail = [&file](std::string reason) {
             file.status = UploadedFile::Status::Failed;
             file.reason = std::move(reason);
@@ -242,6 +265,11 @@ UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishV
                 bar.advance(entry.progressStep);
                 view.progress(bar);
             }
+        }
+        for (const auto& [entry, name] : searchFilesIn(steps.folder)) {
+            report.files.push_back(sender.send(*entry, name));
+            if (steps.fileDone)
+                steps.fileDone(report.files.back());
         }
         report.passive = connection->wentPassive();
         view.activity({});

@@ -53,6 +53,15 @@ inline constexpr std::array<UploadEntry, 21> uploadList = {{
     {"saleslip.html", "/shop/saleslip.html", 0, UploadEntry::Kind::Page, true},
 }};
 
+// The files for search engines that CREATE writes beside the phone-ready pages, sent after
+// uploadList when they are in the output folder (and not missed when they are not). "KEY.txt"
+// stands for the IndexNow key file, whose name is the folder's key followed by ".txt".
+inline constexpr std::array<UploadEntry, 3> searchFileUploads = {{
+    {"sitemap.xml", "/sitemap.xml", 0, UploadEntry::Kind::Page, false},
+    {"robots.txt", "/robots.txt", 0, UploadEntry::Kind::Page, false},
+    {"KEY.txt", "/KEY.txt", 0, UploadEntry::Kind::Page, false},
+}};
+
 // The bar's moves around the files: after the login, after the last file, and the reset that
 // comes just before the outcome is shown.
 inline constexpr int kUploadStepAfterLogin = 5;

@@ -422,13 +422,8 @@ void makeCa(const std::filesystem::path& folder, const std::string& name)
 
 } // namespace
 
-std::string_view ftpsServerName(FtpsServerKind kind) { return kind == FtpsServerKind::Proftpd ? "proftpd" : "vsftpd"; }
-
-FtpsTestServer::FtpsTestServer(FtpsServerKind kind, FtpsTls tls, const std::string& certificateName)
-    : kind_(kind), tls_(tls), root_(dir_.path() / "root")
+void makeTestCertificates(const std::filesystem::path& folder, const std::string& certificateName)
 {
-    const std::filesystem::path& folder = dir_.path();
-    std::filesystem::create_directories(root_);
     makeCa(folder, "ca");
     makeCa(folder, "other-ca");
     runOrFail({VELMORA_OPENSSL, "req", "-newkey", "rsa:2048", "-nodes", "-keyout", "server.key", "-out", "server.csr",
@@ -439,6 +434,16 @@ FtpsTestServer::FtpsTestServer(FtpsServerKind kind, FtpsTls tls, const std::stri
     runOrFail({VELMORA_OPENSSL, "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
                "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "server.ext"},
               folder);
+}
+
+std::string_view ftpsServerName(FtpsServerKind kind) { return kind == FtpsServerKind::Proftpd ? "proftpd" : "vsftpd"; }
+
+FtpsTestServer::FtpsTestServer(FtpsServerKind kind, FtpsTls tls, const std::string& certificateName)
+    : kind_(kind), tls_(tls), root_(dir_.path() / "root")
+{
+    const std::filesystem::path& folder = dir_.path();
+    std::filesystem::create_directories(root_);
+    makeTestCertificates(folder, certificateName);
 
     // A free port for the server, which takes a fixed one.
     const int probe = listeningSocket(false, port_);

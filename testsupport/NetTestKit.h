@@ -153,6 +153,11 @@ private:
     ServerProcess process_;
 };
 
+// Certificates for a TLS test server in `folder`: a CA (ca.pem, ca.key), a second CA that signs
+// nothing (other-ca.pem) and the server's certificate for `certificateName` signed by the first
+// (server.pem, server.key).
+void makeTestCertificates(const std::filesystem::path& folder, const std::string& certificateName);
+
 // The FTPS servers the tests run, each in its stock TLS configuration: both require every
 // data connection to reuse the control connection's TLS session, as they do out of the box.
 enum class FtpsServerKind { Vsftpd, Proftpd };

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace velmora::ui {
 namespace {
@@ -20,6 +21,9 @@ constexpr std::string_view kFolderTextStart =
     "Well Done!  You have just created your very own web page.  You can preview it by clicking the "
     "\"Preview\" button to your right. Your pages are also stored in a directory called \"";
 constexpr std::string_view kFolderTextEnd = "\".";
+
+// The search advice's room: three lines of text (a long address wraps) and a gap.
+constexpr int kAdviceHeight = 32;
 
 constexpr std::array<ControlSpec, 5> kControls = {{
     {kNoId, Text, {7, 14, 199, 36}, ""}, // the folder's text, made when the dialog opens
@@ -39,15 +43,26 @@ constexpr std::array<ControlSpec, 5> kControls = {{
 
 } // namespace
 
-CPitchDlg::CPitchDlg(const std::filesystem::path& outputFolder, QWidget* parent) : QDialog(parent)
+CPitchDlg::CPitchDlg(const std::filesystem::path& outputFolder, const std::string& searchAdvice, QWidget* parent)
+    : QDialog(parent)
 {
     // The folder the pages are in, by its real path.
     const std::string folderText = std::string(kFolderTextStart) +
                                    platform::toCp1252(QString::fromStdString(outputFolder.string())) +
                                    std::string(kFolderTextEnd);
-    std::array<ControlSpec, 5> controls = kControls;
+    std::vector<ControlSpec> controls(kControls.begin(), kControls.end());
     controls[0].caption = folderText;
-    const platform::DialogTemplate dialog{134, "Congratulations", 213, 151, controls};
+    int height = 151;
+    if (!searchAdvice.empty()) {
+        // The advice goes above the buttons, which move down by its height.
+        for (ControlSpec& control : controls) {
+            if (control.kind == PushButton)
+                control.rect.y += kAdviceHeight;
+        }
+        controls.push_back({kNoId, Text, {7, 120, 199, kAdviceHeight - 4}, searchAdvice});
+        height += kAdviceHeight;
+    }
+    const platform::DialogTemplate dialog{134, "Congratulations", 213, height, controls};
     platform::buildFittedDialog(*this, dialog);
 
     platform::onClicked(*this, pitchId::getWebHost, [this] {

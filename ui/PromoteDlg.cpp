@@ -8,6 +8,7 @@
 #include "publish/PromoteSite.h"
 #include "ui/PublishDialogView.h"
 
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -30,42 +31,47 @@ constexpr ControlSpec promoteControls[] = {
     {promoteId::title, ControlKind::Edit, {93, 70, 150, 14}, ""},
     {promoteId::submitterLabel, ControlKind::Label, {38, 90, 50, 14}, "Site submitter"},
     {promoteId::description, ControlKind::Edit, {93, 90, 150, 14}, ""},
-    {promoteId::close, ControlKind::PushButton, {38, 114, 205, 16}, "Close"},
-    // The submission panel: created hidden, at or below the lower edge, never shown.
-    {promoteId::url, ControlKind::Edit, {93, 145, 150, 14}, "", Hidden},
-    {promoteId::keywordsLabel, ControlKind::Label, {38, 165, 50, 14}, "Keywords", Hidden},
-    {promoteId::keyword1, ControlKind::Edit, {93, 165, 73, 14}, "", Hidden},
-    {promoteId::keyword2, ControlKind::Edit, {170, 165, 73, 14}, "", Hidden},
-    {-1, ControlKind::GroupBox, {30, 185, 221, 62}, "Submit To", Hidden},
-    {promoteId::lycos, ControlKind::CheckBox, {40, 197, 95, 10}, "Lycos", Hidden},
-    {promoteId::magellan, ControlKind::CheckBox, {40, 209, 95, 10}, "Magellan", Hidden},
-    {promoteId::searchHound, ControlKind::CheckBox, {40, 221, 95, 10}, "SearchHound", Hidden},
-    {promoteId::altaVista, ControlKind::CheckBox, {40, 233, 95, 10}, "Alta Vista", Hidden},
-    {promoteId::excite, ControlKind::CheckBox, {145, 197, 95, 10}, "Excite", Hidden},
-    {promoteId::webCrawler, ControlKind::CheckBox, {145, 209, 95, 10}, "Webcrawler", Hidden},
-    {promoteId::ffaLinkPages, ControlKind::CheckBox, {145, 221, 95, 10}, "FFA Link Pages", Hidden},
-    {promoteId::awards, ControlKind::CheckBox, {145, 233, 95, 10}, "Awards", Hidden},
+    {promoteId::indexNow,
+     ControlKind::CheckBox,
+     {38, 110, 205, 10},
+     "Also send the pages to Bing and others (IndexNow)"},
+    {promoteId::close, ControlKind::PushButton, {38, 126, 205, 16}, "Close"},
+    // The submission panel: created hidden, at or below the lower edge, never shown (moved down
+    // as far as the IndexNow box made the dialog taller).
+    {promoteId::url, ControlKind::Edit, {93, 161, 150, 14}, "", Hidden},
+    {promoteId::keywordsLabel, ControlKind::Label, {38, 181, 50, 14}, "Keywords", Hidden},
+    {promoteId::keyword1, ControlKind::Edit, {93, 181, 73, 14}, "", Hidden},
+    {promoteId::keyword2, ControlKind::Edit, {170, 181, 73, 14}, "", Hidden},
+    {-1, ControlKind::GroupBox, {30, 201, 221, 62}, "Submit To", Hidden},
+    {promoteId::lycos, ControlKind::CheckBox, {40, 213, 95, 10}, "Lycos", Hidden},
+    {promoteId::magellan, ControlKind::CheckBox, {40, 225, 95, 10}, "Magellan", Hidden},
+    {promoteId::searchHound, ControlKind::CheckBox, {40, 237, 95, 10}, "SearchHound", Hidden},
+    {promoteId::altaVista, ControlKind::CheckBox, {40, 249, 95, 10}, "Alta Vista", Hidden},
+    {promoteId::excite, ControlKind::CheckBox, {145, 213, 95, 10}, "Excite", Hidden},
+    {promoteId::webCrawler, ControlKind::CheckBox, {145, 225, 95, 10}, "Webcrawler", Hidden},
+    {promoteId::ffaLinkPages, ControlKind::CheckBox, {145, 237, 95, 10}, "FFA Link Pages", Hidden},
+    {promoteId::awards, ControlKind::CheckBox, {145, 249, 95, 10}, "Awards", Hidden},
     {promoteId::marketingCourse,
      ControlKind::CheckBox,
-     {30, 252, 240, 10},
+     {30, 268, 240, 10},
      "Check here to receive a Free 5 day internet marketing course via e-mail",
      Hidden},
     {promoteId::newsletter,
      ControlKind::CheckBox,
-     {30, 264, 240, 10},
+     {30, 280, 240, 10},
      "Check here to subscribe to a Free Weekly Internet Marketing Newsletter",
      Hidden},
-    {promoteId::progress, ControlKind::ProgressBar, {30, 279, 221, 10}, "", Hidden},
+    {promoteId::progress, ControlKind::ProgressBar, {30, 295, 221, 10}, "", Hidden},
     {promoteId::submit,
      ControlKind::PushButton,
-     {90, 294, 100, 14},
+     {90, 310, 100, 14},
      "Submit My Site Now",
      platform::DefaultButton | Hidden},
 };
-constexpr platform::DialogTemplate promoteTemplate{131, "Promotion Links", 281, 142, promoteControls};
+constexpr platform::DialogTemplate promoteTemplate{131, "Promotion Links", 281, 154, promoteControls};
 
-constexpr int kTabOrder[] = {promoteId::name,  promoteId::email,       promoteId::keyword3,
-                             promoteId::title, promoteId::description, promoteId::close};
+constexpr int kTabOrder[] = {promoteId::name,        promoteId::email,    promoteId::keyword3, promoteId::title,
+                             promoteId::description, promoteId::indexNow, promoteId::close};
 
 // The ten check boxes and the choice each one stands for.
 struct ChoiceBox {
@@ -89,12 +95,17 @@ constexpr ChoiceBox kChoiceBoxes[] = {
 
 const platform::DialogTemplate& promotionLinksTemplate() { return promoteTemplate; }
 
-CPromoteDlg::CPromoteDlg(QWidget* parent) : QDialog(parent), workFolder_(OutputDir::standardFolder())
+CPromoteDlg::CPromoteDlg(QWidget* parent)
+    : QDialog(parent), workFolder_(OutputDir::standardFolder()), siteFolder_(OutputDir::standardFolder())
 {
     platform::buildDialog(*this, promoteTemplate);
     // Check boxes whole and captions that fit, as in every other dialog.
     platform::fitControls(*this, promoteTemplate);
     platform::setTabOrder(*this, kTabOrder);
+    platform::control<QCheckBox>(*this, promoteId::indexNow)
+        ->setToolTip("When ticked, Enter in an address box also sends the addresses of the phone-ready pages to "
+                     "api.indexnow.org, which passes them to Bing, Yandex, Seznam, Naver and Yep. Upload the site "
+                     "first: they check the key file on it.");
     platform::onClicked(*this, promoteId::submit, [this] { OnOK(); });
     platform::onClicked(*this, promoteId::close, [this] { reject(); });
     OnInitDialog();
@@ -159,6 +170,8 @@ void CPromoteDlg::OnOK()
     steps.network = network_;
     for (const ChoiceBox& box : kChoiceBoxes)
         steps.checked.*box.choice = platform::isChecked(*this, box.id);
+    steps.siteFolder = siteFolder_;
+    steps.indexNow = platform::isChecked(*this, promoteId::indexNow);
     steps.openReport = [this](const std::string& report) { platform::openInBrowser(this, report); };
     promoteSite(form, bar_, dialogPublishView(*this, promoteId::progress), steps);
 }

@@ -43,6 +43,8 @@ inline constexpr int awards = 1159;
 inline constexpr int marketingCourse = 1161;
 inline constexpr int newsletter = 1179;
 inline constexpr int progress = 1163;
+// Shown below the services: IndexNow on this run too (off when the dialog opens).
+inline constexpr int indexNow = 1301;
 } // namespace promoteId
 
 // Template 131: the shown services first, then the hidden submission panel.
@@ -60,6 +62,8 @@ public:
     void setWorkFolder(std::filesystem::path folder) { workFolder_ = std::move(folder); }
     // The settings of the submissions' internet sessions; the program's own unless set.
     void setNetwork(net::Settings network) { network_ = std::move(network); }
+    // The output folder, whose sitemap.xml and key IndexNow sends; the standard one unless set.
+    void setSiteFolder(std::filesystem::path folder) { siteFolder_ = std::move(folder); }
 
     // The OK command: one submission run.
     void OnOK();
@@ -73,6 +77,7 @@ protected:
 private:
     void OnInitDialog();
     std::filesystem::path workFolder_;
+    std::filesystem::path siteFolder_;
     net::Settings network_;
     ProgressBar bar_; // carries over between runs of one opening
 };

@@ -2,6 +2,7 @@
 
 #include "generator/Contrast.h"
 #include "generator/CreateSite.h"
+#include "generator/SearchFiles.h"
 #include "generator/PageStyle.h"
 #include "net/NetSettings.h"
 #include "platform/Application.h"
@@ -235,6 +236,7 @@ void CVelmoraDlg::connectCommands()
         OutputDir::makeFolder(outputFolder_);
         CPromoteDlg promote;
         promote.setWorkFolder(outputFolder_);
+        promote.setSiteFolder(outputFolder_);
         promote.setNetwork(network_);
         promote.exec();
     });
@@ -313,11 +315,13 @@ void CVelmoraDlg::OnOK()
     folders.outputFolder = outputFolder_;
     // A typed picture path that is not absolute names a picture in the output folder.
     folders.productPictureBase = outputFolder_;
+    // Phone-ready pages come with a sitemap, robots.txt and the IndexNow key file.
+    folders.searchFiles = profile_.modernPages;
     CreateReport report = CreateSite(profile_, lookup.secureHost, folders, pageStyle_);
     report.lookupWarning = lookup.warning();
     // Every page is complete on disk before the user hears the outcome.
     if (report.ok()) {
-        CPitchDlg pitch(outputFolder_);
+        CPitchDlg pitch(outputFolder_, folders.searchFiles ? searchFilesNote(profile_.siteUrl) : std::string());
         pitch.exec();
     } else {
         platform::showMessage(this, failureText(report), {}, platform::MessageIcon::Warning);

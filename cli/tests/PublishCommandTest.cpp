@@ -1,5 +1,8 @@
 // velmora-build --upload and --promote end to end, against local FTP and web servers.
+#include "generator/CreateSite.h"
+#include "model/SearchEngines.h"
 #include "publish/UploadSite.h"
+#include "testsupport/HttpsTestServer.h"
 #include "testsupport/NetTestKit.h"
 
 #include <gmock/gmock.h>
@@ -24,6 +27,7 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
+using testing::Not;
 using testing::StartsWith;
 using testkit::Answer;
 using testkit::httpReply;
@@ -261,13 +265,14 @@ TEST_F(PublishCommand, UploadOptionsGoTogether)
 {
     const std::pair<std::vector<std::string>, const char*> cases[] = {
         {{"--upload", "h", "--user", "u"}, "velmora-build: --upload needs --user and --dir\n"},
-        {{"--dir", "/www"},
-         "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
-        {{"--hosting-client"},
-         "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
+        {{"--dir", "/www"}, "velmora-build: --user, --dir, --hosting-client and --password-file go with --upload\n"},
+        {{"--hosting-client"}, "velmora-build: --user, --dir, --hosting-client and --password-file go with --upload\n"},
         {{"--password-file", "pw"},
-         "velmora-build: --user, --dir, --hosting-client, --from and --password-file go with --upload\n"},
+         "velmora-build: --user, --dir, --hosting-client and --password-file go with --upload\n"},
         {{"--promote-form", "f.json"}, "velmora-build: --promote-form goes with --promote\n"},
+        {{"--from", "site"}, "velmora-build: --from goes with --upload or --indexnow\n"},
+        {{"--promote", "--from", "site"}, "velmora-build: --from goes with --upload or --indexnow\n"},
+        {{"--indexnow"}, "velmora-build: --indexnow goes with --promote\n"},
     };
     for (const auto& [args, message] : cases) {
         const auto r = build(args);
@@ -379,6 +384,83 @@ TEST_F(PromoteCommand, EveryTargetFailingAReportThatCannotBeWrittenOrNoRealServi
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_EQ(unwritable.err, "velmora-build: result.html could not be written: Is a directory\n");
     EXPECT_EQ(web_.requests().size(), 17u);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A phone-ready site with its search files, uploaded and announced through IndexNow.
+class IndexNowCommand : public PublishCommand {
+protected:
+    void SetUp() override
+    {
+        fs::create_directories(ftp_.root() / "www");
+        SiteProfile profile;
+        profile.siteUrl = "www.harbor-lane.com";
+        profile.productName = "Sea Salt Soap";
+        SiteFolders steps;
+        steps.outputFolder = work_.path() / "site";
+        steps.copyPictures = false;
+        steps.searchFiles = true;
+        fs::create_directories(steps.outputFolder);
+        PageStyle state;
+        ASSERT_TRUE(CreateSite(profile, {}, steps, state).ok());
+        key_ = search::readIndexNowKey(steps.outputFolder).key;
+        ::setenv("VELMORA_CA_FILE", api_.caFile().c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("VELMORA_CA_FILE"); }
+    std::vector<std::string> promoteArgs(std::vector<std::string> more) const
+    {
+        std::vector<std::string> args = {"--promote", "--from", "site", "--connect-to",
+                                         api_.connectTo("api.indexnow.org")};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    testkit::FtpTestServer ftp_{"bob", "s3cret"};
+    testkit::HttpsTestServer api_{"api.indexnow.org"};
+    std::string key_;
+};
+
+TEST_F(IndexNowCommand, UploadSendsTheSearchFilesThenIndexNowIsToldOfThePages)
+{
+    const ScopedPassword password("s3cret");
+    const auto upload = build({"--upload", "ftp.example.test", "--user", "bob", "--dir", "/www", "--from", "site",
+                               "--connect-to", ftp_.connectTo("ftp.example.test")});
+    EXPECT_THAT(lines(upload.out), Contains("sent KEY.txt to /www/" + key_ + ".txt"));
+    EXPECT_EQ(testkit::readFile(ftp_.root() / "www" / (key_ + ".txt")), key_);
+    for (const char* name : {"sitemap.xml", "robots.txt"})
+        EXPECT_EQ(testkit::readFile(ftp_.root() / "www" / name), testkit::readFile(work_.path() / "site" / name));
+
+    api_.setStatus(202);
+    const auto r = build(promoteArgs({"--indexnow"}));
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const auto requests = api_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(requests[0].body, StartsWith("{\"host\":\"www.harbor-lane.com\",\"key\":\"" + key_ + "\","));
+    EXPECT_THAT(lines(r.out),
+                Contains("IndexNow: Received: the search engines will visit the pages once they have checked the key "
+                         "file (202)."));
+    EXPECT_THAT(lines(r.out), Contains("Google: in Search Console (https://search.google.com/search-console), open "
+                                       "Sitemaps and add https://www.harbor-lane.com/sitemap.xml"));
+}
+
+TEST_F(IndexNowCommand, ARefusalFailsTheRunAndNothingIsSentWithoutTheOption)
+{
+    api_.setStatus(403);
+    const auto refused = build(promoteArgs({"--indexnow"}));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_THAT(lines(refused.out), Contains("IndexNow: Refused: the key file was not found on the site (403). Upload "
+                                             "the site first, then promote it again."));
+    EXPECT_THAT(refused.err, HasSubstr("IndexNow did not take the pages"));
+    ASSERT_EQ(api_.requests().size(), 1u);
+
+    const auto plain = build({"--promote", "--out", "site", "--connect-to", api_.connectTo("api.indexnow.org")});
+    EXPECT_EQ(api_.requests().size(), 1u) << "no request without --indexnow";
+    EXPECT_THAT(plain.out, Not(HasSubstr("IndexNow")));
 }
 
 } // namespace

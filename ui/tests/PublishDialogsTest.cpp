@@ -8,12 +8,14 @@
 #include "publish/PromotionEndpoints.h"
 #include "publish/UploadSite.h"
 #include "testsupport/NetTestKit.h"
+#include "ui/PitchDlg.h"
 #include "ui/PromoteDlg.h"
 #include "ui/UploadDlg.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -457,6 +459,39 @@ private slots:
         QVERIFY(rig.dialog.isVisible());
     }
 
+    // ---- Congratulations -----------------------------------------------------------------
+
+    // With the phone-ready pages the dialog gains one line of advice: whole, above the buttons,
+    // touching nothing else.
+    void congratulationsShowsTheSearchAdviceAboveItsButtons()
+    {
+        const QString advice = "Google: in Search Console (https://search.google.com/search-console), open Sitemaps "
+                               "and add https://www.harbor-lane.com/sitemap.xml";
+        ui::CPitchDlg plain(std::filesystem::path("/tmp/site"));
+        ui::CPitchDlg withAdvice(std::filesystem::path("/tmp/site"), advice.toStdString());
+        show(plain);
+        show(withAdvice);
+        QLabel* adviceLabel = nullptr;
+        QList<QWidget*> parts;
+        for (QLabel* label : withAdvice.findChildren<QLabel*>()) {
+            parts.push_back(label);
+            if (label->text() == advice)
+                adviceLabel = label;
+        }
+        for (QPushButton* button : withAdvice.findChildren<QPushButton*>())
+            parts.push_back(button);
+        QVERIFY(adviceLabel && adviceLabel->isVisible());
+        QVERIFY(adviceLabel->height() >= adviceLabel->heightForWidth(adviceLabel->width()));
+        for (QWidget* part : parts) {
+            QVERIFY2(withAdvice.rect().contains(part->geometry()), qPrintable(part->objectName()));
+            for (QWidget* other : parts)
+                QVERIFY(part == other || !part->geometry().intersects(other->geometry()));
+        }
+        QVERIFY(control<QPushButton>(withAdvice, ui::pitchId::close)->y() > adviceLabel->geometry().bottom());
+        QCOMPARE(plain.findChildren<QLabel*>().size() + 1, withAdvice.findChildren<QLabel*>().size());
+        QVERIFY(withAdvice.height() > plain.height());
+    }
+
     // ---- Promotion Links -----------------------------------------------------------------
 
     void promotionLinksShowsFiveAddressesAndHidesATickedSubmissionPanel()
@@ -477,8 +512,11 @@ private slots:
         QCOMPARE(platform::controlText(dialog, promoteId::keyword2), std::string());
         QVERIFY(control<QPushButton>(dialog, promoteId::submit)->isDefault());
         int boxes = 0;
+        // IndexNow is asked for only by the user's tick.
+        QVERIFY(!platform::isChecked(dialog, promoteId::indexNow));
+        QVERIFY(control<QCheckBox>(dialog, promoteId::indexNow)->isVisible());
         for (const ControlSpec& spec : promotionLinksTemplate().controls) {
-            if (spec.kind != ControlKind::CheckBox)
+            if (spec.kind != ControlKind::CheckBox || spec.id == promoteId::indexNow)
                 continue;
             ++boxes;
             QVERIFY2(platform::isChecked(dialog, spec.id), qPrintable(named(spec)));

@@ -2,6 +2,7 @@
 // example business, and saves a picture of every page and of each dialog into FOLDER.
 // scripts/screenshots runs it under Xvfb.
 
+#include "generator/SearchFiles.h"
 #include "model/StateJson.h"
 #include "net/HostKeys.h"
 #include "net/NetSettings.h"
@@ -14,6 +15,7 @@
 #include "profile/ProfileFile.h"
 #include "publish/UploadSite.h"
 #include "ui/MainTemplate.h"
+#include "ui/PitchDlg.h"
 #include "ui/Velmora.h"
 #include "ui/VelmoraDlg.h"
 
@@ -214,6 +216,13 @@ int main(int argc, char** argv)
     click(ui::id::webHostAdvice);
     shootNextModal("dialog-congratulations");
     click(ui::id::create);
+    {
+        // With the phone-ready pages, Congratulations also names the sitemap for Google.
+        ui::CPitchDlg pitch(dialog.outputFolder(), searchFilesNote(example.siteUrl));
+        pitch.show();
+        (void)QTest::qWaitForWindowExposed(&pitch);
+        save(pitch, "dialog-congratulations-search");
+    }
     std::filesystem::remove(dialog.outputFolder() / "about.html");
     std::filesystem::create_directory(dialog.outputFolder() / "about.html");
     shootNextModal("dialog-create-warning", [](QDialog& box) { box.accept(); });
