@@ -118,7 +118,8 @@ CreateReport CreateSite(const SiteProfile& profile, const std::string& secureHos
     if (profile.modernPages) {
         const bool picture = folders.copyPictures && !profile.picturePath.empty();
         writePhoneSite(pages, context,
-                       {folders.outputFolder, picture ? folders.productPictureBase / profile.picturePath : "", {}},
+                       {folders.outputFolder, picture ? folders.productPictureBase / profile.picturePath : "",
+                        folders.searchFiles},
                        pictureFailures);
     } else {
         writeHomePage(index, context);

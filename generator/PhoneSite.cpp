@@ -4,6 +4,7 @@
 #include "generator/OutputDir.h"
 #include "generator/PhoneText.h"
 #include "generator/ProductPicture.h"
+#include "generator/SearchHead.h"
 #include "model/Cp1252.h"
 
 #include <optional>
@@ -165,6 +166,8 @@ public:
         out_ += "<main class=\"content\">\n";
     }
     void bottom() { out_ += "</main>\n</div>\n</body>\n</html>\n"; }
+    // Lines (each ending in a line feed) written into the head just before </head>.
+    void setExtraHead(std::string lines) { extraHead_ = std::move(lines); }
 
     // The head of every page; `styles` is the stylesheet's link (or the sales slip's own styles).
     void head(std::string_view title, std::string_view description, std::string_view styles)
@@ -180,10 +183,7 @@ public:
         out_ += styles;
         // No icon: without this line every browser asks the server for /favicon.ico.
         out_ += "\n<link rel=\"icon\" href=\"data:,\">\n";
-        if (files_.extraHeadLines) {
-            for (const std::string& line : files_.extraHeadLines(file_))
-                out_ += line + "\n";
-        }
+        out_ += extraHead_;
         out_ += "</head>\n";
     }
 
@@ -276,6 +276,7 @@ private:
     std::string file_;
     std::string out_;
     bool hasHeading_ = false;
+    std::string extraHead_;
 };
 
 // The meta description: the product's description, else the home subheading, else the features'
@@ -288,6 +289,18 @@ std::string description(const SiteProfile& p)
             return plain;
     }
     return {};
+}
+
+// The record's text that homeTitle and description show, markup and all (the search lines
+// strip and escape it themselves).
+const std::string& firstShown(std::initializer_list<const std::string*> texts)
+{
+    static const std::string none;
+    for (const std::string* text : texts) {
+        if (!plainText(*text).empty())
+            return *text;
+    }
+    return none;
 }
 
 std::string homeTitle(const SiteProfile& p)
@@ -613,6 +626,14 @@ void writePhoneSite(std::span<const std::unique_ptr<PageWriter>> pages, const Pa
     };
     for (std::size_t i = 0; i < std::size(framed); ++i) {
         Page page(context, files, OutputDir::kPageFiles[i]);
+        if (files.searchHead) {
+            const std::string& homeText = firstShown({&p.pageTitle, &p.companyName});
+            const std::string title = framed[i].title ? framed[i].title : homeText.empty() ? "Home" : homeText;
+            page.setExtraHead(searchHeadLines(
+                p, {OutputDir::kPageFiles[i], title,
+                    firstShown({&p.productDescription, &p.homeSubheading, &p.featuresDescription, &p.companyName}),
+                    picture ? std::string_view(picture->fileName) : std::string_view()}));
+        }
         page.top(framed[i].title ? std::string(framed[i].title) : homeTitle(p), siteDescription);
         framed[i].content(page, context, picture);
         page.bottom();

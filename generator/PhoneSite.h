@@ -4,7 +4,6 @@
 #include "generator/PageFrame.h"
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,8 +19,9 @@ struct PhoneSiteFiles {
     std::filesystem::path outputFolder;
     // The product picture to size; empty when none was chosen or pictures are not copied.
     std::filesystem::path productPicture;
-    // Lines to write into a page's head just before </head>, given the page's file name.
-    std::function<std::vector<std::string>(std::string_view page)> extraHeadLines;
+    // Each head also carries what search engines and shared links read: the canonical address,
+    // Open Graph and, on the home and order pages, the product's structured data.
+    bool searchHead = false;
 };
 
 // The stylesheet all phone-ready pages share.
