@@ -218,6 +218,33 @@ TEST_F(PhoneSite, SevenPagesOfPureAsciiHtml5SharingOneStylesheet)
     EXPECT_GE(contrast::ratio(*contrast::parse(accent[1].str()), 0xFFFFFF), contrast::kMinimum);
 }
 
+// With the search files, every visitor page's head names its own address and the record's
+// title and description (markup left out); only the home and order pages carry the product
+// data, and the sales slip none of it. Without them no head carries any.
+TEST_F(PhoneSite, TheSearchLinesGoIntoEachHeadOnlyWithTheSearchFiles)
+{
+    profile_.hostingCustomer = true;
+    secureHost_ = VELMORA_SECURE_DOMAIN;
+    create();
+    for (const char* name : OutputDir::kPageFiles)
+        EXPECT_THAT(page(name), Not(HasSubstr("og:"))) << name;
+
+    folders_.searchFiles = true;
+    ASSERT_TRUE(create().failures.empty());
+    const std::string home = page("index.html");
+    EXPECT_THAT(home, HasSubstr("<link rel=\"canonical\" href=\"https://www.harborlane.com/\">"));
+    EXPECT_THAT(home, HasSubstr("<meta property=\"og:title\" content=\"Harbor Lane &amp; Sons &#8364;\">"));
+    EXPECT_THAT(home, HasSubstr("<meta property=\"og:description\" content=\"Four bars"));
+    EXPECT_THAT(home, HasSubstr("\"@type\":\"Product\""));
+    EXPECT_LT(home.find("og:url"), home.find("</head>"));
+    EXPECT_THAT(page("order.html"), HasSubstr("\"@type\":\"Product\""));
+    const std::string faq = page("freq.html");
+    EXPECT_THAT(faq, HasSubstr("<link rel=\"canonical\" href=\"https://www.harborlane.com/freq.html\">"));
+    EXPECT_THAT(faq, Not(HasSubstr("ld+json")));
+    EXPECT_THAT(page("saleslip.html"), Not(HasSubstr("og:")));
+    EXPECT_TRUE(std::filesystem::exists(site() / "sitemap.xml"));
+}
+
 TEST_F(PhoneSite, WithoutADesignThePaymentLinkIsATextLinkAndTheColoursAreAsChosen)
 {
     profile_.buttonSet = {'\0', 'D'};
