@@ -31,7 +31,7 @@ test: build
 
 # The browser tests again, saving each design's home page as docs/screenshots/site-*.png.
 site-screenshots: build
-	@VELMORA_SCREENSHOTS=$(CURDIR)/docs/screenshots ctest --preset $(PRESET) -R '^browser_site$$'
+	@VELMORA_SCREENSHOTS=$(CURDIR)/docs/screenshots ctest --preset $(PRESET) -R '^browser_(site|phone)$$'
 
 # The core's benchmarks, the headless command's start, CREATE from the window, then the
 # window's start-up time and memory under Xvfb.

@@ -63,7 +63,7 @@ constexpr ControlSpec kStyles[] = {
     {id::navBarColor, PushButton, {225, 174, 100, 13}, "Navigation Bar Color"},
     {id::navLinkColor, PushButton, {225, 193, 100, 14}, "Navigation Link Color"},
     {id::contrastNote, Text, {205, 126, 145, 26}, ""},
-    {id::modernPages, CheckBox, {24, 212, 300, 10}, "Phone-ready pages (fit any screen, from phone to desktop)"},
+    {id::modernPages, CheckBox, {24, 212, 280, 10}, "Phone-ready pages (fit any screen, from phone to desktop)"},
 };
 
 constexpr ControlSpec kHome[] = {
