@@ -72,15 +72,12 @@ std::string normalAmount(std::u32string_view number)
         const std::size_t places = number.size() - last - 1;
         const bool repeated = before.find(mark) != std::u32string_view::npos;
         const bool otherMarkBefore = before.find_first_of(U".,'") != std::u32string_view::npos && !repeated;
-        bool decimal = false;
-        if (mark == U'\'' || repeated)
-            decimal = false; // grouping throughout: "1'299", "1,299,000"
-        else if (otherMarkBefore)
-            decimal = true; // "1,299.00", "1.299,00"
-        else if (places == 3)
-            return {}; // "1,299" alone is 1299 or 1.299
-        else
-            decimal = true;
+        // An apostrophe or a repeated mark groups throughout ("1'299", "1,299,000"); a last mark
+        // after another one is the decimal mark ("1,299.00", "1.299,00"); one mark alone before
+        // three digits is 1299 or 1.299, which no one can tell.
+        const bool decimal = mark != U'\'' && !repeated;
+        if (decimal && !otherMarkBefore && places == 3)
+            return {};
         if (decimal) {
             if (places > 3)
                 return {};

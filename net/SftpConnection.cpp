@@ -24,7 +24,7 @@ namespace {
 
 // The bytes of one write request, and how many go unanswered at once: enough to keep a
 // loopback or a long line busy, well inside OpenSSH's 256 KiB request limit.
-constexpr std::size_t kWriteChunk = 32 * 1024;
+constexpr std::size_t kWriteChunk = std::size_t{32} * 1024;
 constexpr std::size_t kWritesInFlight = 16;
 
 } // namespace
