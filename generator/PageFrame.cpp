@@ -53,23 +53,6 @@ constexpr const char* kBottomLines = "<p align=left>&nbsp;</td>\n"
                                      "</body>\n"
                                      "</html>";
 
-struct NavEntry {
-    const char* page;    // the page linked
-    const char* alt;     // the picture's alternative text
-    const char* caption; // the text link's caption
-    std::string PageStyle::*image;
-};
-
-// The navigation column, top to bottom; the last entry is the order page.
-const NavEntry kNavEntries[] = {
-    {"index.html", "HOME", "Home", &PageStyle::homeImage},
-    {"testimonials.html", "TESTIMONIALS", "Testimonials", &PageStyle::testimonialsImage},
-    {"features.html", "FEATURES", "Features", &PageStyle::featuresImage},
-    {"freq.html", "FAQ", "FAQ", &PageStyle::faqImage},
-    {"about.html", "COMPANY", "About", &PageStyle::aboutImage},
-    {"order.html", "ORDER", "Order", &PageStyle::orderImage},
-};
-
 const char* pictureSize(char navKind)
 {
     switch (navKind) {

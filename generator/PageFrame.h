@@ -14,6 +14,24 @@ enum class FramedPage { Home, Testimonials, Freq, Features, About };
 
 // What every page writer reads besides its own fields: the record, the resolved look, the
 // navigation kind ('A', 'B', 'C' picture sets, '\0' text links) and the secure addresses.
+// One entry of the navigation, in the order both forms of the pages show it.
+struct NavEntry {
+    const char* page;    // the page linked
+    const char* alt;     // the picture's alternative text
+    const char* caption; // the text link's caption
+    std::string PageStyle::*image;
+};
+
+// The navigation column, top to bottom; the last entry is the order page.
+inline const NavEntry kNavEntries[] = {
+    {"index.html", "HOME", "Home", &PageStyle::homeImage},
+    {"testimonials.html", "TESTIMONIALS", "Testimonials", &PageStyle::testimonialsImage},
+    {"features.html", "FEATURES", "Features", &PageStyle::featuresImage},
+    {"freq.html", "FAQ", "FAQ", &PageStyle::faqImage},
+    {"about.html", "COMPANY", "About", &PageStyle::aboutImage},
+    {"order.html", "ORDER", "Order", &PageStyle::orderImage},
+};
+
 struct PageContext {
     const SiteProfile& profile;
     const PageStyle& style;

@@ -16,22 +16,6 @@ using phone::attributeValue;
 using phone::bodyText;
 using phone::plainText;
 
-// The navigation entries, top to bottom as in the classic pages; the last is the order page.
-struct NavEntry {
-    const char* page;
-    const char* alt;     // the picture's alternative text
-    const char* caption; // the text link's caption
-    std::string PageStyle::*image;
-};
-constexpr NavEntry kNavEntries[] = {
-    {"index.html", "HOME", "Home", &PageStyle::homeImage},
-    {"testimonials.html", "TESTIMONIALS", "Testimonials", &PageStyle::testimonialsImage},
-    {"features.html", "FEATURES", "Features", &PageStyle::featuresImage},
-    {"freq.html", "FAQ", "FAQ", &PageStyle::faqImage},
-    {"about.html", "COMPANY", "About", &PageStyle::aboutImage},
-    {"order.html", "ORDER", "Order", &PageStyle::orderImage},
-};
-
 // Width and height of a navigation picture of each set, and of the "Order Now" picture of each
 // design.
 const char* navPictureSize(char set)
