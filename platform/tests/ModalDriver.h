@@ -19,32 +19,29 @@ inline std::shared_ptr<bool> whenModal(std::function<void(QWidget&)> act, int tr
                                        std::function<bool(QWidget&)> wanted = {})
 {
     auto done = std::make_shared<bool>(false);
+    // The pending timer holds the poller; the poller holds itself only weakly, so it is freed
+    // once it stops re-arming, also when the program ends while it still waits.
     auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [act = std::move(act), wanted = std::move(wanted), done, poll](int left) {
+    *poll = [act = std::move(act), wanted = std::move(wanted), done,
+             self = std::weak_ptr<std::function<void(int)>>(poll)](int left) {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && (!wanted || wanted(*modal))) {
             *done = true;
             act(*modal);
-            *poll = nullptr; // break the cycle
             QTimer::singleShot(3000, [dialog = QPointer<QDialog>(qobject_cast<QDialog*>(modal))] {
                 if (dialog && dialog->isVisible())
                     dialog->reject();
             });
             return;
         }
-        if (left <= 0) {
-            *poll = nullptr;
+        if (left <= 0)
             return;
-        }
-        QTimer::singleShot(20, [poll, left] {
-            if (*poll)
-                (*poll)(left - 1);
+        QTimer::singleShot(20, [next = self.lock(), left] {
+            if (next)
+                (*next)(left - 1);
         });
     };
-    QTimer::singleShot(20, [poll, tries] {
-        if (*poll)
-            (*poll)(tries);
-    });
+    QTimer::singleShot(20, [poll, tries] { (*poll)(tries); });
     return done;
 }
 
