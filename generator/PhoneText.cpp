@@ -90,6 +90,29 @@ std::string bodyText(std::string_view text, std::string_view lineBreak)
     return out;
 }
 
+namespace {
+
+// Appends the reference of a character that markup reads as its own (<, > or "); false for any
+// other character.
+bool appendEscaped(std::string& out, char c)
+{
+    switch (c) {
+    case '<':
+        out += "&lt;";
+        return true;
+    case '>':
+        out += "&gt;";
+        return true;
+    case '"':
+        out += "&quot;";
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 std::string plainText(std::string_view text)
 {
     std::string out;
@@ -115,14 +138,7 @@ std::string plainText(std::string_view text)
             const std::size_t length = referenceLength(text, i);
             out += length ? std::string(text.substr(i, length)) : std::string("&amp;");
             i += length ? length : 1;
-        } else if (c == '<') {
-            out += "&lt;";
-            ++i;
-        } else if (c == '>') {
-            out += "&gt;";
-            ++i;
-        } else if (c == '"') {
-            out += "&quot;";
+        } else if (appendEscaped(out, c)) {
             ++i;
         } else {
             i += appendAscii(out, text, i);
@@ -144,14 +160,7 @@ std::string attributeValue(std::string_view text)
         } else if (c == '&' && !referenceLength(text, i)) {
             out += "&amp;";
             ++i;
-        } else if (c == '"') {
-            out += "&quot;";
-            ++i;
-        } else if (c == '<') {
-            out += "&lt;";
-            ++i;
-        } else if (c == '>') {
-            out += "&gt;";
+        } else if (appendEscaped(out, c)) {
             ++i;
         } else {
             i += appendAscii(out, text, i);
