@@ -422,6 +422,15 @@ void makeCa(const std::filesystem::path& folder, const std::string& name)
 
 } // namespace
 
+SilentPort::SilentPort() : fd_(listeningSocket(true, port_)) {}
+
+SilentPort::~SilentPort() { ::close(fd_); }
+
+std::string SilentPort::connectTo(std::string_view host, int fromPort) const
+{
+    return std::string(host) + ":" + std::to_string(fromPort) + ":127.0.0.1:" + std::to_string(port_);
+}
+
 void makeTestCertificates(const std::filesystem::path& folder, const std::string& certificateName)
 {
     makeCa(folder, "ca");

@@ -153,6 +153,23 @@ private:
     ServerProcess process_;
 };
 
+// A loopback port that takes connections and never says a word (no greeting, no answer): a
+// server that keeps the client waiting. Closed with the object.
+class SilentPort {
+public:
+    SilentPort();
+    ~SilentPort();
+    SilentPort(const SilentPort&) = delete;
+    SilentPort& operator=(const SilentPort&) = delete;
+    int port() const { return port_; }
+    // The connect-to entry that sends `host`:`fromPort` here.
+    std::string connectTo(std::string_view host, int fromPort) const;
+
+private:
+    int port_ = 0;
+    int fd_ = -1;
+};
+
 // Certificates for a TLS test server in `folder`: a CA (ca.pem, ca.key), a second CA that signs
 // nothing (other-ca.pem) and the server's certificate for `certificateName` signed by the first
 // (server.pem, server.key).

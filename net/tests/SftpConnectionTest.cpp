@@ -370,16 +370,8 @@ TEST_F(SftpTest, StallAndCancelEndTheFileAndTheNextRunClearsWhatTheyLeft)
 // Cancel reaches the login too: a server that takes the connection and never says a word.
 TEST_F(SftpTest, CancelEndsALoginThatGetsNoAnswerWithinASecond)
 {
-    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
-    const int port = ntohs(address.sin_port);
-    settings.addConnectTo(std::string(kHost) + ":22:127.0.0.1:" + std::to_string(port));
+    const testkit::SilentPort silent;
+    settings.addConnectTo(silent.connectTo(kHost, 22));
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     SftpLogin silentLogin{kHost,     22, kUser,
@@ -393,7 +385,6 @@ TEST_F(SftpTest, CancelEndsALoginThatGetsNoAnswerWithinASecond)
         EXPECT_THAT(e.description(), HasSubstr("cancelled"));
     }
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
-    ::close(silent);
 }
 
 // ---- OpenSSH's sshd, as hosts run it -------------------------------------------------------

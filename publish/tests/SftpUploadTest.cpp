@@ -24,7 +24,18 @@ constexpr const char* kHost = "sftp.example.test";
 constexpr const char* kUser = "bob";
 constexpr const char* kPassword = "pa ss:@/\"";
 
-using SftpTest = testkit::SftpTestFixture;
+class SftpTest : public testkit::SftpTestFixture {
+protected:
+    // The Upload run's steps: the test's local folder sent to `server`, its host key trusted.
+    UploadSteps trustedStepsTo(const SftpTestServer& server) const
+    {
+        UploadSteps steps;
+        steps.folder = local.path();
+        steps.network.addConnectTo(server.connectTo(kHost));
+        steps.trustedHostKey = server.hostKey().fingerprint;
+        return steps;
+    }
+};
 
 // The Upload button's run with "sftp://" in the server box.
 TEST_F(SftpTest, UploadSiteOverSftpAsksAboutAnUnknownKeyOrStopsWithItsFingerprint)
@@ -91,10 +102,7 @@ TEST_F(SftpTest, UploadSiteHeadlessGoesOnWithTheTrustedFingerprint)
     fs::create_directories(server.root() / "www");
     for (const UploadEntry& entry : uploadList)
         testkit::writeFile(local.path() / entry.local, std::string(entry.local));
-    UploadSteps steps;
-    steps.folder = local.path();
-    steps.network.addConnectTo(server.connectTo(kHost));
-    steps.trustedHostKey = server.hostKey().fingerprint;
+    const UploadSteps steps = trustedStepsTo(server);
     ProgressBar bar;
     const UploadReport report =
         uploadSite({"sftp://sftp.example.test", kUser, kPassword, "www", false}, bar, {}, steps);
@@ -118,10 +126,7 @@ TEST_F(SftpTest, AfterACutBetweenTheRenamesTheNextRunLeavesEveryLiveFileNew)
         testkit::writeFile(local.path() / entry.local, "new " + std::string(entry.local));
         testkit::writeFile(www / std::string(entry.remoteSuffix).substr(1), "old");
     }
-    UploadSteps steps;
-    steps.folder = local.path();
-    steps.network.addConnectTo(server.connectTo(kHost));
-    steps.trustedHostKey = server.hostKey().fingerprint;
+    const UploadSteps steps = trustedStepsTo(server);
     const UploadForm form{"sftp://sftp.example.test", kUser, kPassword, "/www", true};
     std::vector<Notice> notices;
     PublishView view;
@@ -154,10 +159,7 @@ TEST_F(SftpTest, ALeftoverThatCannotBeRepairedIsNotASuccess)
     testkit::writeFile(www / "about.html", "old");
     for (const UploadEntry& entry : uploadList)
         testkit::writeFile(local.path() / entry.local, "new");
-    UploadSteps steps;
-    steps.folder = local.path();
-    steps.network.addConnectTo(server.connectTo(kHost));
-    steps.trustedHostKey = server.hostKey().fingerprint;
+    const UploadSteps steps = trustedStepsTo(server);
     ProgressBar bar;
     const UploadReport report =
         uploadSite({"sftp://sftp.example.test", kUser, kPassword, "/www", false}, bar, {}, steps);
@@ -173,19 +175,12 @@ TEST_F(SftpTest, ALeftoverThatCannotBeRepairedIsNotASuccess)
 // and never says a word.
 TEST_F(SftpTest, CancelEndsTheWaitForASilentServerWithinASecond)
 {
-    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(::listen(silent, 4), 0);
-    ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
+    const testkit::SilentPort silent;
     for (const UploadEntry& entry : uploadList)
         testkit::writeFile(local.path() / entry.local, "new");
     UploadSteps steps;
     steps.folder = local.path();
-    steps.network.addConnectTo(std::string(kHost) + ":22:127.0.0.1:" + std::to_string(ntohs(address.sin_port)));
+    steps.network.addConnectTo(silent.connectTo(kHost, 22));
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
     PublishView view;
@@ -196,7 +191,6 @@ TEST_F(SftpTest, CancelEndsTheWaitForASilentServerWithinASecond)
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
     EXPECT_FALSE(report.contacted);
     EXPECT_THAT(report.whyNotContacted, HasSubstr("cancelled"));
-    ::close(silent);
 }
 
 } // namespace
