@@ -263,20 +263,8 @@ private:
     std::string extraHead_;
 };
 
-// The meta description: the product's description, else the home subheading, else the features'
-// description, else the company name.
-std::string description(const SiteProfile& p)
-{
-    for (const std::string* text : {&p.productDescription, &p.homeSubheading, &p.featuresDescription, &p.companyName}) {
-        std::string plain = plainText(*text);
-        if (!plain.empty())
-            return plain;
-    }
-    return {};
-}
-
-// The record's text that homeTitle and description show, markup and all (the search lines
-// strip and escape it themselves).
+// The first of `texts` that shows something once its markup is left out, as the record holds
+// it (the search lines strip and escape it themselves); empty when none does.
 const std::string& firstShown(std::initializer_list<const std::string*> texts)
 {
     static const std::string none;
@@ -287,14 +275,22 @@ const std::string& firstShown(std::initializer_list<const std::string*> texts)
     return none;
 }
 
+// The record texts of the meta description: the product's description, else the home
+// subheading, else the features' description, else the company name.
+const std::string& descriptionText(const SiteProfile& p)
+{
+    return firstShown({&p.productDescription, &p.homeSubheading, &p.featuresDescription, &p.companyName});
+}
+
+// The record text of the home page's title: the page title, else the company name.
+const std::string& homeTitleText(const SiteProfile& p) { return firstShown({&p.pageTitle, &p.companyName}); }
+
+std::string description(const SiteProfile& p) { return plainText(descriptionText(p)); }
+
 std::string homeTitle(const SiteProfile& p)
 {
-    for (const std::string* text : {&p.pageTitle, &p.companyName}) {
-        std::string plain = plainText(*text);
-        if (!plain.empty())
-            return plain;
-    }
-    return "Home";
+    const std::string& title = homeTitleText(p);
+    return title.empty() ? std::string("Home") : plainText(title);
 }
 
 void homePage(Page& page, const SiteProfile& p, const std::optional<SizedPicture>& picture)
@@ -611,12 +607,10 @@ void writePhoneSite(std::span<const std::unique_ptr<PageWriter>> pages, const Pa
     for (std::size_t i = 0; i < std::size(framed); ++i) {
         Page page(context, files, OutputDir::kPageFiles[i]);
         if (files.searchHead) {
-            const std::string& homeText = firstShown({&p.pageTitle, &p.companyName});
+            const std::string& homeText = homeTitleText(p);
             const std::string title = framed[i].title ? framed[i].title : homeText.empty() ? "Home" : homeText;
-            page.setExtraHead(searchHeadLines(
-                p, {OutputDir::kPageFiles[i], title,
-                    firstShown({&p.productDescription, &p.homeSubheading, &p.featuresDescription, &p.companyName}),
-                    picture ? std::string_view(picture->fileName) : std::string_view()}));
+            page.setExtraHead(searchHeadLines(p, {OutputDir::kPageFiles[i], title, descriptionText(p),
+                                                  picture ? std::string_view(picture->fileName) : std::string_view()}));
         }
         page.top(framed[i].title ? std::string(framed[i].title) : homeTitle(p), siteDescription);
         framed[i].content(page, context, picture);
