@@ -2,7 +2,6 @@
 
 #include "generator/Contrast.h"
 #include "generator/CreateSite.h"
-#include "generator/SearchFiles.h"
 #include "generator/PageStyle.h"
 #include "net/NetSettings.h"
 #include "platform/Application.h"
@@ -321,7 +320,7 @@ void CVelmoraDlg::OnOK()
     report.lookupWarning = lookup.warning();
     // Every page is complete on disk before the user hears the outcome.
     if (report.ok()) {
-        CPitchDlg pitch(outputFolder_, folders.searchFiles ? searchFilesNote(profile_.siteUrl) : std::string());
+        CPitchDlg pitch(outputFolder_, report.searchNote);
         pitch.exec();
     } else {
         platform::showMessage(this, failureText(report), {}, platform::MessageIcon::Warning);
