@@ -152,19 +152,15 @@ std::string attributeValue(std::string_view text)
     std::string out;
     for (std::size_t i = 0; i < text.size();) {
         const char c = text[i];
-        if (c == '\r') {
-            ++i;
-        } else if (c == '\n') {
-            out += ' ';
-            ++i;
-        } else if (c == '&' && !referenceLength(text, i)) {
+        if (c == '\n')
+            out += ' '; // a CR LF break reads as one space; the CR adds nothing
+        else if (c == '&' && !referenceLength(text, i))
             out += "&amp;";
-            ++i;
-        } else if (appendEscaped(out, c)) {
-            ++i;
-        } else {
+        else if (c != '\r' && !appendEscaped(out, c)) {
             i += appendAscii(out, text, i);
+            continue;
         }
+        ++i;
     }
     return out;
 }
