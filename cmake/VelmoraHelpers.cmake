@@ -1,9 +1,18 @@
+# velmora_test_program(TARGET)
+# Test programs are compiled without optimisation in every build type: their time goes into
+# the libraries and the servers they drive, while optimising GoogleTest's and QTest's macros
+# took most of the build's time. The libraries under test keep the build type's flags.
+function(velmora_test_program target)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O0>)
+endfunction()
+
 # velmora_add_test(NAME [OWN_MAIN] SOURCES file... LIBS lib... [ENVIRONMENT var=value...])
 # One GoogleTest executable per library, registered with CTest test by test. It links the
 # shared test helpers, which define VELMORA_SOURCE_DIR and VELMORA_BINARY_DIR.
 function(velmora_add_test name)
     cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    velmora_test_program(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmora_testsupport GTest::gtest GTest::gmock)
     if(NOT ARG_OWN_MAIN)
         target_link_libraries(${name} PRIVATE GTest::gtest_main)
