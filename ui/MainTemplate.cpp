@@ -348,8 +348,8 @@ int textBoxOf(const TextField& field)
 }
 
 const std::array<StyleListSpec, 2> kStyleLists = {{
-    {id::templateList, "Custom Templates", 100, ":/pictures/designs", "ABC"},
-    {id::buttonList, "Custom Buttons", 90, ":/pictures/button-styles", "ABCD"},
+    {id::templateList, "Custom Templates", 100, ":/pictures/designs", "ABC", ":/pictures/phone-designs"},
+    {id::buttonList, "Custom Buttons", 90, ":/pictures/button-styles", "ABCD", ""},
 }};
 
 const platform::DialogTemplate& mainTemplate()

@@ -191,6 +191,9 @@ struct StyleListSpec {
     int columnWidth; // pixels, also the width of one picture slice
     std::string_view strip;
     std::string_view items; // one letter per item
+    // The pictures shown while phone-ready pages are chosen, as large as the strip's; empty
+    // where those pages show the same (the navigation buttons are the same pictures).
+    std::string_view phoneStrip;
 };
 extern const std::array<StyleListSpec, 2> kStyleLists;
 

@@ -175,9 +175,9 @@ void CVelmoraDlg::OnInitDialog()
     for (const WizardPage& page : kWizardPages)
         tabs->addTab(platform::fromCp1252(page.caption));
 
+    platform::setChecked(*this, id::modernPages, profile_.modernPages);
     fillStyleLists();
     platform::setControlText(*this, id::siteUrl, kStartingSiteUrl);
-    platform::setChecked(*this, id::modernPages, profile_.modernPages);
     platform::control<QWidget>(*this, id::modernPages)
         ->setToolTip(QString::fromLatin1(kModernPagesTip.data(), static_cast<qsizetype>(kModernPagesTip.size())));
     // The pages are written in the language of the session ("en" when it names none).
@@ -214,13 +214,24 @@ void CVelmoraDlg::fillStyleLists()
 {
     for (const StyleListSpec& style : kStyleLists) {
         auto* list = platform::control<platform::StyleList>(*this, style.id);
-        QPixmap strip(platform::fromCp1252(style.strip));
-        // White is the pictures' transparent colour.
-        strip.setMask(strip.createMaskFromColor(Qt::white));
         list->setColumn(platform::fromCp1252(style.column), style.columnWidth);
-        list->setImageStrip(strip, style.columnWidth);
         for (char letter : style.items)
             list->addItem(QString(QChar(letter)));
+    }
+    showStylePictures();
+}
+
+void CVelmoraDlg::showStylePictures()
+{
+    // The lists show the pages CREATE will write: the designs as phone-ready pages while those
+    // are chosen, else as the classic ones.
+    for (const StyleListSpec& style : kStyleLists) {
+        const std::string_view name =
+            profile_.modernPages && !style.phoneStrip.empty() ? style.phoneStrip : style.strip;
+        QPixmap strip(platform::fromCp1252(name));
+        // White is the pictures' transparent colour.
+        strip.setMask(strip.createMaskFromColor(Qt::white));
+        platform::control<platform::StyleList>(*this, style.id)->setImageStrip(strip, style.columnWidth);
     }
 }
 
@@ -257,6 +268,7 @@ void CVelmoraDlg::connectCommands()
     platform::onClicked(*this, id::buttonList, [this] { pickStyle(id::buttonList, &ButtonSet::buttonChoice); });
     platform::onClicked(*this, id::modernPages, [this] {
         profile_.modernPages = platform::isChecked(*this, id::modernPages);
+        showStylePictures();
         showContrastNote();
     });
     platform::onClicked(*this, id::tabs,

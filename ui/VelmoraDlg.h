@@ -45,6 +45,8 @@ private:
     void onNext();
     void connectCommands();
     void fillStyleLists();
+    // The style lists' pictures, classic or phone-ready as the check box says.
+    void showStylePictures();
     void addAboutCommand();
 
     void copyTexts(SiteProfile& profile) const;

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace velmora;
 using uitest::NextModal;
@@ -25,6 +26,46 @@ void clickItem(QTreeWidget* list, const QString& letter)
     QVERIFY(item);
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// Whether a row of a style list, as the screen shows it with the focus on `elsewhere`, has the
+// chosen item's frame: a line of the highlight colour down nearly its whole height and one across
+// nearly its width.
+bool markedOnScreen(QTreeWidget* list, int row, QWidget* elsewhere)
+{
+    const QColor mark = QApplication::palette(list).color(QPalette::Active, QPalette::Highlight);
+    elsewhere->setFocus();
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    list->scrollToItem(item, QAbstractItemView::PositionAtTop);
+    const QImage shown = list->viewport()->grab(list->visualItemRect(item)).toImage();
+    const auto isMark = [&](int x, int y) {
+        const QColor c = shown.pixelColor(x, y);
+        return std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) + std::abs(c.blue() - mark.blue()) <=
+               6;
+    };
+    bool column = false, line = false;
+    for (int x = 0; x < shown.width() && !column; ++x) {
+        int count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            count += isMark(x, y);
+        column = count * 10 >= shown.height() * 9;
+    }
+    for (int y = 0; y < shown.height() && !line; ++y) {
+        int count = 0;
+        for (int x = 0; x < shown.width(); ++x)
+            count += isMark(x, y);
+        line = count * 10 >= shown.width() * 9;
+    }
+    return column && line;
+}
+
+// The pictures a style list's items show, in order.
+std::vector<QImage> itemPictures(const QTreeWidget* list)
+{
+    std::vector<QImage> pictures;
+    for (int row = 0; row < list->topLevelItemCount(); ++row)
+        pictures.push_back(list->topLevelItem(row)->icon(0).pixmap(list->iconSize()).toImage());
+    return pictures;
 }
 
 // Types a file name into an open file dialog and confirms it.
@@ -260,35 +301,7 @@ private slots:
         auto* templates = wizard.control<QTreeWidget>(ui::id::templateList);
         auto* buttons = wizard.control<QTreeWidget>(ui::id::buttonList);
         QWidget* elsewhere = wizard.control(ui::id::backgroundColor);
-        const QColor mark = QApplication::palette(templates).color(QPalette::Active, QPalette::Highlight);
-        // Whether a row, as the screen shows it with the focus elsewhere, has the frame: a line
-        // of the highlight colour down nearly its whole height and one across nearly its width.
-        const auto marked = [&](QTreeWidget* list, int row) {
-            elsewhere->setFocus();
-            QTreeWidgetItem* item = list->topLevelItem(row);
-            list->scrollToItem(item, QAbstractItemView::PositionAtTop);
-            const QImage shown = list->viewport()->grab(list->visualItemRect(item)).toImage();
-            const auto isMark = [&](int x, int y) {
-                const QColor c = shown.pixelColor(x, y);
-                return std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) +
-                           std::abs(c.blue() - mark.blue()) <=
-                       6;
-            };
-            bool column = false, line = false;
-            for (int x = 0; x < shown.width() && !column; ++x) {
-                int count = 0;
-                for (int y = 0; y < shown.height(); ++y)
-                    count += isMark(x, y);
-                column = count * 10 >= shown.height() * 9;
-            }
-            for (int y = 0; y < shown.height() && !line; ++y) {
-                int count = 0;
-                for (int x = 0; x < shown.width(); ++x)
-                    count += isMark(x, y);
-                line = count * 10 >= shown.width() * 9;
-            }
-            return column && line;
-        };
+        const auto marked = [&](QTreeWidget* list, int row) { return markedOnScreen(list, row, elsewhere); };
         for (int row = 0; row < 3; ++row)
             QVERIFY(!marked(templates, row));
 
@@ -306,6 +319,53 @@ private slots:
         QVERIFY(marked(templates, 1));
         QVERIFY(!marked(templates, 2));
         QCOMPARE(wizard.profile.buttonSet, (ButtonSet{'B', 'D'}));
+    }
+
+    // Ticking "Phone-ready pages" turns the designs' pictures into the same designs as phone-ready
+    // pages (on a phone); unticking brings the classic ones back. The chosen design keeps its mark
+    // through both, and the button pictures, which the phone-ready pages show alike, stay.
+    void theDesignListPreviewsThePhoneReadyPages()
+    {
+        Wizard wizard;
+        wizard.clickTab(2);
+        auto* templates = wizard.control<QTreeWidget>(ui::id::templateList);
+        auto* buttons = wizard.control<QTreeWidget>(ui::id::buttonList);
+        QWidget* elsewhere = wizard.control(ui::id::backgroundColor);
+        clickItem(templates, "B");
+        const std::vector<QImage> classic = itemPictures(templates);
+        const std::vector<QImage> buttonPictures = itemPictures(buttons);
+        const QSize size = templates->iconSize();
+
+        wizard.click(ui::id::modernPages);
+        QVERIFY(wizard.profile.modernPages);
+        const std::vector<QImage> phone = itemPictures(templates);
+        QCOMPARE(phone.size(), std::size_t{3});
+        for (std::size_t row = 0; row < phone.size(); ++row) {
+            QVERIFY2(!phone[row].isNull() && phone[row] != classic[row], qPrintable(QString::number(row)));
+            QCOMPARE(phone[row].size(), classic[row].size());
+        }
+        QVERIFY(phone[0] != phone[1] && phone[1] != phone[2] && phone[0] != phone[2]);
+        QCOMPARE(templates->iconSize(), size);
+        QVERIFY(markedOnScreen(templates, 1, elsewhere));
+        QVERIFY(!markedOnScreen(templates, 0, elsewhere));
+        QVERIFY(itemPictures(buttons) == buttonPictures);
+
+        // A design picked while the box is ticked is marked among the phone pictures.
+        clickItem(templates, "C");
+        QCOMPARE(wizard.profile.buttonSet.templateChoice, 'C');
+        QVERIFY(markedOnScreen(templates, 2, elsewhere));
+        QVERIFY(!markedOnScreen(templates, 1, elsewhere));
+        QVERIFY(itemPictures(templates)[0] == phone[0]);
+
+        wizard.click(ui::id::modernPages);
+        QVERIFY(!wizard.profile.modernPages);
+        const std::vector<QImage> back = itemPictures(templates);
+        QVERIFY(back[0] == classic[0]);
+        QVERIFY(back[1] != classic[1]); // B's frame has gone to C
+        QVERIFY(markedOnScreen(templates, 2, elsewhere));
+        clickItem(templates, "B");
+        QVERIFY(itemPictures(templates) == classic);
+        QVERIFY(itemPictures(buttons) == buttonPictures);
     }
 
     void browseSetsThePictureAndCancelKeepsIt()

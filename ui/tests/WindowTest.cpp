@@ -124,6 +124,12 @@ private slots:
         for (const ui::StyleListSpec& list : ui::kStyleLists) {
             const QPixmap strip(QString::fromLatin1(list.strip.data(), static_cast<qsizetype>(list.strip.size())));
             QVERIFY2(strip.width() >= list.columnWidth * static_cast<int>(list.items.size()), list.strip.data());
+            // The phone-ready pictures take the classic ones' place: the same size.
+            if (!list.phoneStrip.empty()) {
+                const QPixmap phone(
+                    QString::fromLatin1(list.phoneStrip.data(), static_cast<qsizetype>(list.phoneStrip.size())));
+                QCOMPARE(phone.size(), strip.size());
+            }
         }
         QCOMPARE(ui::programIcon().availableSizes().size(), 6);
     }

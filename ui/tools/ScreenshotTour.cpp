@@ -182,6 +182,12 @@ int main(int argc, char** argv)
                          .arg(page)
                          .arg(QString::fromLatin1(caption.data(), static_cast<qsizetype>(caption.size())).toLower()));
     }
+    // Phone-ready pages ticked: the design list shows the designs as phone-ready pages. Cleared
+    // again, so the rest of the tour is as before.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(2).center());
+    QTest::mouseClick(platform::control<QWidget>(dialog, ui::id::modernPages), Qt::LeftButton);
+    save(dialog, "page-2-styles-phone-ready");
+    QTest::mouseClick(platform::control<QWidget>(dialog, ui::id::modernPages), Qt::LeftButton);
     // Walked with Next, the button stays in its place over the pages: the FAQ page, the fullest.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     for (int page = 1; page <= 7; ++page)
