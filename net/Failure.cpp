@@ -36,7 +36,8 @@ struct Wording {
 };
 
 constexpr std::array<Wording, 9> wordings = {{
-    {FailureKind::Cancelled, "The upload was cancelled while connecting; nothing was sent.", "the upload was cancelled"},
+    {FailureKind::Cancelled, "The upload was cancelled while connecting; nothing was sent.",
+     "the upload was cancelled"},
     {FailureKind::TimedOut, "The server did not answer in time", "the server stopped answering"},
     {FailureKind::HostNotFound, "No server of that name could be found", {}},
     {FailureKind::Refused, "The server did not accept a connection", {}},

@@ -108,10 +108,6 @@ std::unique_ptr<SiteConnection> connectTarget(InternetLink& link, const UploadTa
     return std::make_unique<SftpConnection>(link.ConnectSftp(login));
 }
 
-} // namespace
-
-namespace {
-
 // The form's server as a target, or nothing with why the form will not do in `why`.
 std::optional<UploadTarget> readForm(const UploadForm& form, std::string& why)
 {

@@ -32,26 +32,19 @@ TEST(FailureTest, EachLibcurlCodeHasOneKindAndItsWords)
          "No server of that name could be found"},
         {CURLE_COULDNT_CONNECT, FailureKind::Refused, Outcome::Refused, false,
          "The server did not accept a connection"},
-        {CURLE_LOGIN_DENIED, FailureKind::LoginDenied, Outcome::Refused, false,
-         "The server refused the login"},
+        {CURLE_LOGIN_DENIED, FailureKind::LoginDenied, Outcome::Refused, false, "The server refused the login"},
         {CURLE_PEER_FAILED_VERIFICATION, FailureKind::Certificate, Outcome::Refused, true,
          "The secure connection (TLS) was refused"},
-        {CURLE_USE_SSL_FAILED, FailureKind::Tls, Outcome::Refused, false,
-         "The secure connection (TLS) was refused"},
-        {CURLE_SSL_CONNECT_ERROR, FailureKind::Tls, Outcome::Refused, false,
-         "The secure connection (TLS) was refused"},
+        {CURLE_USE_SSL_FAILED, FailureKind::Tls, Outcome::Refused, false, "The secure connection (TLS) was refused"},
+        {CURLE_SSL_CONNECT_ERROR, FailureKind::Tls, Outcome::Refused, false, "The secure connection (TLS) was refused"},
         {CURLE_SSL_CACERT_BADFILE, FailureKind::Tls, Outcome::Refused, false,
          "The secure connection (TLS) was refused"},
-        {CURLE_SSL_CERTPROBLEM, FailureKind::Tls, Outcome::Refused, false,
-         "The secure connection (TLS) was refused"},
-        {CURLE_SSL_CIPHER, FailureKind::Tls, Outcome::Refused, false,
-         "The secure connection (TLS) was refused"},
+        {CURLE_SSL_CERTPROBLEM, FailureKind::Tls, Outcome::Refused, false, "The secure connection (TLS) was refused"},
+        {CURLE_SSL_CIPHER, FailureKind::Tls, Outcome::Refused, false, "The secure connection (TLS) was refused"},
         {CURLE_SSH, FailureKind::Other, Outcome::Refused, false, "The connection failed"},
         {CURLE_UPLOAD_FAILED, FailureKind::Other, Outcome::Refused, false, "The connection failed"},
-        {CURLE_REMOTE_ACCESS_DENIED, FailureKind::Other, Outcome::Refused, false,
-         "The connection failed"},
-        {CURLE_FTP_ACCEPT_TIMEOUT, FailureKind::Other, Outcome::Refused, false,
-         "The connection failed"},
+        {CURLE_REMOTE_ACCESS_DENIED, FailureKind::Other, Outcome::Refused, false, "The connection failed"},
+        {CURLE_FTP_ACCEPT_TIMEOUT, FailureKind::Other, Outcome::Refused, false, "The connection failed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(curl_easy_strerror(c.code));
@@ -98,8 +91,9 @@ TEST(FailureTest, OnlyACancelAndASilentServerEndTheRunWithWordsForTheFilesLeft)
 {
     EXPECT_EQ(stopWording(FailureKind::Cancelled), "the upload was cancelled");
     EXPECT_EQ(stopWording(FailureKind::TimedOut), "the server stopped answering");
-    for (const FailureKind kind : {FailureKind::HostNotFound, FailureKind::Refused, FailureKind::LoginDenied,
-                                   FailureKind::HostKey, FailureKind::Certificate, FailureKind::Tls, FailureKind::Other})
+    for (const FailureKind kind :
+         {FailureKind::HostNotFound, FailureKind::Refused, FailureKind::LoginDenied, FailureKind::HostKey,
+          FailureKind::Certificate, FailureKind::Tls, FailureKind::Other})
         EXPECT_EQ(stopWording(kind), "") << static_cast<int>(kind);
 }
 
@@ -162,9 +156,19 @@ TEST(HostPortTest, OneCheckOfPorts)
         std::optional<int> port;
     };
     const Case cases[] = {
-        {"1", 1},         {"21", 21},         {"65535", 65535}, {"02121", 2121}, {"", std::nullopt},
-        {"0", std::nullopt}, {"65536", std::nullopt}, {"99999", std::nullopt}, {"100000", std::nullopt},
-        {"21x", std::nullopt}, {"-1", std::nullopt}, {"+21", std::nullopt}, {" 21", std::nullopt},
+        {"1", 1},
+        {"21", 21},
+        {"65535", 65535},
+        {"02121", 2121},
+        {"", std::nullopt},
+        {"0", std::nullopt},
+        {"65536", std::nullopt},
+        {"99999", std::nullopt},
+        {"100000", std::nullopt},
+        {"21x", std::nullopt},
+        {"-1", std::nullopt},
+        {"+21", std::nullopt},
+        {" 21", std::nullopt},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsePort(c.typed), c.port) << c.typed;
