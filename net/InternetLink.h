@@ -69,11 +69,12 @@ public:
     // (http_proxy, ftp_proxy, all_proxy, no_proxy) apply. Throws CInternetException when
     // libcurl cannot be initialised.
     void OpenSession(std::string_view agent = {});
-    // Connects to `server` on the default FTP port (FtpConnection.h) and logs in with `user` and `password`
-    // (an empty user logs in anonymously). Throws CInternetException when the server cannot
-    // be reached or refuses the login; a refusal's description holds the server's answer
-    // ("530 Login incorrect."), control characters shown as \xNN. A user or password holding a
-    // control character is refused before anything connects (it would end the command line).
+    // Connects to `server` on the default FTP port and logs in with `user` and `password` (an
+    // empty user logs in anonymously); FtpConnection.h. Throws CInternetException when the
+    // server cannot be reached or refuses the login; a refusal's description holds the server's
+    // answer ("530 Login incorrect."), control characters shown as \xNN. A user or password
+    // holding a control character is refused before anything connects (it would end the command
+    // line).
     FtpConnection ConnectFtp(std::string_view server, std::string_view user, std::string_view password);
     // The same to `endpoint`'s port, in the clear or over TLS.
     FtpConnection ConnectFtp(const FtpEndpoint& endpoint, std::string_view user, std::string_view password);
@@ -82,8 +83,8 @@ public:
     // be reached, its key is refused (the description says why) or it refuses the login.
     SftpConnection ConnectSftp(const SftpLogin& login);
     // A connection to the web server `host` (a host name or address, nothing else) on the
-    // default HTTP port (HttpConnection.h). Nothing is sent before the first request. Throws CInternetException
-    // for an empty or malformed host name, or without an open session.
+    // default HTTP port; HttpConnection.h. Nothing is sent before the first request. Throws
+    // CInternetException for an empty or malformed host name, or without an open session.
     HttpConnection ConnectHttp(std::string_view host);
     // The same over HTTPS on the default port 443 (HTTP/1.1): the server's certificate and name
     // are verified as for FTPS (the system's CA store, or the PEM file VELMORA_CA_FILE names);
