@@ -1,6 +1,8 @@
 #include "net/Failure.h"
+#include "net/FtpConnection.h"
 #include "net/HostPort.h"
 #include "net/InternetLink.h"
+#include "net/SftpConnection.h"
 #include "net/SiteConnection.h"
 
 #include <curl/curl.h>
@@ -176,6 +178,38 @@ TEST(HostPortTest, OneCheckOfPorts)
         EXPECT_FALSE(isPort(port)) << port;
     for (const int port : {1, 22, 65535})
         EXPECT_TRUE(isPort(port)) << port;
+}
+
+// Both kinds of connection refuse a host or port that the check refuses, before anything
+// connects: no name is looked up, no server is needed.
+TEST(HostPortTest, ConnectionsRefuseWhatTheCheckRefusesBeforeConnecting)
+{
+    InternetLink link;
+    link.OpenSession();
+    const auto codeOf = [](const auto& connect) {
+        try {
+            connect();
+        } catch (const CInternetException& e) {
+            return e.code();
+        }
+        return static_cast<int>(CURLE_OK);
+    };
+    for (const int port : {0, -1, 65536}) {
+        SCOPED_TRACE(port);
+        EXPECT_EQ(codeOf([&] {
+                      link.ConnectFtp(FtpEndpoint{"ftp.example.invalid", port}, "bob", "pw");
+                  }),
+                  CURLE_URL_MALFORMAT);
+        EXPECT_EQ(codeOf([&] {
+                      link.ConnectSftp(SftpLogin{"ssh.example.invalid", port, "bob", "pw", {}, {}});
+                  }),
+                  CURLE_URL_MALFORMAT);
+    }
+    for (const char* host : {"", "bob@ftp.example.invalid", "[not-v6]"}) {
+        SCOPED_TRACE(host);
+        EXPECT_EQ(codeOf([&] { link.ConnectFtp(FtpEndpoint{host, 21}, "bob", "pw"); }), CURLE_URL_MALFORMAT);
+        EXPECT_EQ(codeOf([&] { link.ConnectSftp(SftpLogin{host, 22, "bob", "pw", {}, {}}); }), CURLE_URL_MALFORMAT);
+    }
 }
 
 } // namespace
