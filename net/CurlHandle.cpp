@@ -21,6 +21,24 @@ void failOption(CURLoption option, CURLcode code)
                                                          (known ? known->name : std::to_string(option)) + ")");
 }
 
+void failInfo(CURLINFO info, CURLcode code)
+{
+    // libcurl has no table of information names; these are the ones the layer reads.
+    std::string name = std::to_string(info);
+    if (info == CURLINFO_RESPONSE_CODE)
+        name = "RESPONSE_CODE";
+    else if (info == CURLINFO_CONTENT_LENGTH_DOWNLOAD_T)
+        name = "CONTENT_LENGTH_DOWNLOAD_T";
+    throw CInternetException(static_cast<int>(code),
+                             std::string(curl_easy_strerror(code)) + " (information " + name + ")");
+}
+
+void failMultiOption(CURLMoption option, CURLMcode code)
+{
+    const std::string name = option == CURLMOPT_MAXCONNECTS ? "MAXCONNECTS" : std::to_string(option);
+    throw CInternetException(CURLE_FAILED_INIT, std::string(curl_multi_strerror(code)) + " (setting " + name + ")");
+}
+
 long wholeSeconds(std::chrono::milliseconds duration)
 {
     const auto seconds = std::chrono::ceil<std::chrono::seconds>(duration).count();
@@ -95,47 +113,6 @@ std::optional<UploadSource> openUploadSource(const std::filesystem::path& local,
     if (!file)
         return refuse(Outcome::LocalUnreadable, std::string("it cannot be read: ") + std::strerror(errno));
     return UploadSource{std::move(file), static_cast<std::int64_t>(size)};
-}
-
-std::string loginFailure(CURLcode code, const std::string& reply, const char* detail)
-{
-    // The user's own Cancel, not a fault of the server or the network.
-    if (code == CURLE_ABORTED_BY_CALLBACK)
-        return "The upload was cancelled while connecting; nothing was sent.";
-    std::string why;
-    switch (code) {
-    case CURLE_LOGIN_DENIED:
-        why = "The server refused the login";
-        break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-        why = "No server of that name could be found";
-        break;
-    case CURLE_COULDNT_CONNECT:
-        why = "The server did not accept a connection";
-        break;
-    case CURLE_OPERATION_TIMEDOUT:
-        why = "The server did not answer in time";
-        break;
-    case CURLE_USE_SSL_FAILED:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-        why = "The secure connection (TLS) was refused";
-        break;
-    default:
-        why = "The connection failed";
-        break;
-    }
-    why += ": ";
-    if (!reply.empty())
-        why += "the server answered \"" + reply + "\"";
-    else if (detail && *detail)
-        why += printable(detail);
-    else
-        why += curl_easy_strerror(code);
-    return why;
 }
 
 void requireTls(CURL* curl)
@@ -213,12 +190,19 @@ CURLcode Handle::perform()
     // The longest sleep between two looks at the transfer.
     constexpr long kMaxWaitMs = 5;
     if (!multi) {
-        multi = curl_multi_init();
-        if (!multi)
+        CURLM* made = curl_multi_init();
+        if (!made)
             return CURLE_OUT_OF_MEMORY;
         // One control connection: a connection given up (a broken login replaced by a fresh
-        // one) is closed at once instead of being picked again by the next request.
-        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 1L);
+        // one) is closed at once instead of being picked again by the next request. Kept only
+        // once the setting took, so that a refusal is met again rather than forgotten.
+        try {
+            setMultiOption(made, CURLMOPT_MAXCONNECTS, 1L);
+        } catch (const CInternetException&) {
+            curl_multi_cleanup(made);
+            throw;
+        }
+        multi = made;
     }
     if (curl_multi_add_handle(multi, curl) != CURLM_OK)
         return CURLE_FAILED_INIT;

@@ -4,7 +4,9 @@
 // helpers the layer's files share. Nothing outside net/ includes this.
 
 #include "base/FileUtil.h"
+#include "net/HostPort.h"
 #include "net/InternetLink.h"
+#include "net/SiteConnection.h"
 
 #include <curl/curl.h>
 
@@ -25,6 +27,12 @@ namespace velmora::net {
 // the option.
 [[noreturn]] void failOption(CURLoption option, CURLcode code);
 
+// A piece of information libcurl would not give: throws CInternetException with curl's code
+// and a description that names it.
+[[noreturn]] void failInfo(CURLINFO info, CURLcode code);
+// An option refused by a multi handle: throws CInternetException naming the option.
+[[noreturn]] void failMultiOption(CURLMoption option, CURLMcode code);
+
 // Sets one option of a libcurl handle, and throws when libcurl refuses it, so that no setting
 // (the allowed protocols, a time limit) is ever dropped silently. Every option goes through here.
 template <typename Value>
@@ -37,9 +45,24 @@ void setOption(CURL* curl, CURLoption option, Value value)
         failOption(option, result);
 }
 
-// A host name or IPv4 address, or an IPv6 address in brackets; nothing that could carry a
-// scheme, user, port or path into the URL built from it.
-bool isHostName(std::string_view host);
+// The same for an option of a multi handle; every one goes through here.
+inline void setMultiOption(CURLM* multi, CURLMoption option, long value)
+{
+    if (const CURLMcode result = curl_multi_setopt(multi, option, value); result != CURLM_OK)
+        failMultiOption(option, result);
+}
+
+// One piece of information about the handle's last transfer (a long or a curl_off_t), read
+// the same way: a value libcurl does not give throws instead of passing for one it gave.
+template <typename Value>
+Value getInfo(CURL* curl, CURLINFO info)
+{
+    static_assert(std::is_same_v<Value, long> || std::is_same_v<Value, curl_off_t>);
+    Value value{};
+    if (const CURLcode result = curl_easy_getinfo(curl, info, &value); result != CURLE_OK)
+        failInfo(info, result);
+    return value;
+}
 
 // Whole seconds for libcurl's second-based limits, at least one.
 long wholeSeconds(std::chrono::milliseconds duration);
@@ -79,11 +102,6 @@ std::optional<UploadSource> openUploadSource(const std::filesystem::path& local,
 
 // The progress callback of an FTP handle: asks Handle::abort.
 int askAbort(void* handle, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
-
-// Why a login failed, in words for the user: what kind of failure, the server's own answer
-// (`reply`) where it gave one, and for TLS failures libcurl's description of the refusal
-// (`detail`, its error buffer).
-std::string loginFailure(CURLcode code, const std::string& reply, const char* detail);
 
 // A write callback that drops what it is given.
 std::size_t discard(char* data, std::size_t size, std::size_t count, void* user);
@@ -126,7 +144,8 @@ struct Handle {
     // progress callback, too, comes only about once a second while a server is silent, so the
     // abort check and the settings' cancel flag are also looked at between polls: a Cancel ends
     // the transfer within milliseconds. An FTP control connection lives in this loop's cache,
-    // which keeps one connection only.
+    // which keeps one connection only. Throws CInternetException when that cache cannot be set
+    // up as it must be.
     CURLcode perform();
     // Options every transfer of the handle shares; libcurl keeps its connection cache across
     // curl_easy_reset, so this is repeated for each HTTP request.

@@ -1,5 +1,7 @@
 // FTP control connections and their uploads.
 
+#include "net/FtpConnection.h"
+
 #include "base/CharClass.h"
 #include "base/FileUtil.h"
 #include "net/CurlHandle.h"
@@ -26,8 +28,6 @@ std::string ftpUrlPath(std::string_view remote)
         return "%2F" + net::percentEncode(remote.substr(1), net::isPathByte);
     return net::percentEncode(remote, net::isPathByte);
 }
-
-bool isTimeout(CURLcode result) { return result == CURLE_OPERATION_TIMEDOUT; }
 
 // The server cannot make or was not let make the active-mode data connection: PORT/EPRT
 // refused, "425 Can't open data connection", or nothing within the wait.
@@ -108,8 +108,7 @@ PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::st
         std::rewind(file);
         handle_->lastErrorReply.clear();
         result = handle_->perform();
-        reply = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &reply);
+        reply = net::getInfo<long>(curl, CURLINFO_RESPONSE_CODE);
         if (result == CURLE_OK || handle_->passive || !activeModeFailed(result, reply))
             break;
         // Active mode cannot work here (a router in the way, or a server that refuses it):
@@ -125,13 +124,10 @@ PutResult FtpConnection::store(std::FILE* file, std::int64_t size, const std::st
 
     // The server's own words when it refused the file; otherwise libcurl's description of the
     // code (its error buffer may keep an earlier, unrelated message).
-    using Outcome = PutResult::Outcome;
-    const Outcome outcome = result == CURLE_ABORTED_BY_CALLBACK ? Outcome::Cancelled
-                            : isTimeout(result)                 ? Outcome::TimedOut
-                                                                : Outcome::Refused;
-    PutResult refused{outcome, {}, static_cast<int>(result), reply};
-    if (outcome == Outcome::Cancelled)
-        refused.reason = "the upload was cancelled";
+    const net::FailureKind kind = net::classifyCurl(result);
+    PutResult refused{outcomeOf(kind), {}, static_cast<int>(result), reply};
+    if (kind == net::FailureKind::Cancelled)
+        refused.reason = net::stopWording(kind);
     else if (!handle_->lastErrorReply.empty())
         refused.reason = "the server answered \"" + handle_->lastErrorReply + "\"";
     else
@@ -146,11 +142,10 @@ std::int64_t FtpConnection::remoteSize(const std::string& remote)
     net::setOption(curl, CURLOPT_URL, url.c_str());
     net::setOption(curl, CURLOPT_NOBODY, 1L);
     handle_->lastErrorReply.clear();
-    curl_off_t length = -1;
-    if (handle_->perform() != CURLE_OK ||
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK)
+    if (handle_->perform() != CURLE_OK)
         return -1;
-    return length;
+    // -1 too where the server gave no size.
+    return net::getInfo<curl_off_t>(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T);
 }
 
 PutResult FtpConnection::command(const std::vector<std::string>& lines, const std::string& failure)

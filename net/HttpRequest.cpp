@@ -2,6 +2,7 @@
 
 #include "base/CharClass.h"
 #include "net/CurlHandle.h"
+#include "net/HttpConnection.h"
 
 #include <algorithm>
 #include <cstring>
@@ -172,7 +173,7 @@ void HttpRequest::SendRequest(std::string_view headers, std::string_view body)
         state.reply.clear();
         net::fail(state.tooLong ? CURLE_FILESIZE_EXCEEDED : result);
     }
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &state.status);
+    state.status = net::getInfo<long>(curl, CURLINFO_RESPONSE_CODE);
     state.sent = true;
 }
 

@@ -1,6 +1,8 @@
 #include "net/InternetLink.h"
 
 #include "net/CurlHandle.h"
+#include "net/FtpConnection.h"
+#include "net/HttpConnection.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,10 +16,12 @@ CInternetException::CInternetException(int code)
 {}
 
 CInternetException::CInternetException(int code, std::string description)
-    : code_(code), description_(std::move(description))
+    : CInternetException(net::classifyCurl(code), code, std::move(description))
 {}
 
-bool CInternetException::securityRefusal() const noexcept { return code_ == CURLE_PEER_FAILED_VERIFICATION; }
+CInternetException::CInternetException(net::FailureKind kind, int code, std::string description)
+    : code_(code), kind_(kind), description_(std::move(description))
+{}
 
 namespace {
 // CURL_SSLVERSION_MAX_TLSv1_2 written out: GCC's -Wconversion warns on the enumerator itself.
@@ -52,7 +56,7 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
         throw CInternetException(CURLE_LOGIN_DENIED, "The user name or password holds a control character (such as a "
                                                      "line break); nothing was sent.");
     std::shared_ptr<Handle> handle = newHandle(endpoint.host);
-    if (endpoint.port < 1 || endpoint.port > 65535)
+    if (!net::isPort(endpoint.port))
         net::fail(CURLE_URL_MALFORMAT);
     // libcurl's "ftps://" is implicit TLS; explicit TLS is "ftp://" with TLS required.
     const bool implicitTls = endpoint.tls && endpoint.implicitTls;
@@ -111,7 +115,8 @@ FtpConnection InternetLink::ConnectFtp(const FtpEndpoint& endpoint, std::string_
     const CURLcode result = handle->perform();
     net::setOption(curl, CURLOPT_ERRORBUFFER, nullptr);
     if (result != CURLE_OK)
-        throw CInternetException(result, net::loginFailure(result, handle->lastErrorReply, tlsError));
+        throw CInternetException(
+            result, net::connectFailure(net::classifyCurl(result), result, handle->lastErrorReply, tlsError));
     return FtpConnection(std::move(handle));
 }
 

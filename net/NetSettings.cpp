@@ -1,9 +1,9 @@
-// The session settings' connect-to table and the checks of host names and connect-to entries.
+// The session settings' connect-to table and the check of its entries.
 
 #include "net/NetSettings.h"
 
 #include "base/CharClass.h"
-#include "net/CurlHandle.h"
+#include "net/HostPort.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,19 +12,6 @@
 
 namespace velmora::net {
 namespace {
-
-bool isHostChar(char c) { return chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_'; }
-
-bool isIpv6Char(char c) { return chars::isHexDigit(c) || c == ':' || c == '.'; }
-
-bool isPort(std::string_view text)
-{
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), chars::isDigit))
-        return false;
-    int port = 0;
-    std::from_chars(text.data(), text.data() + text.size(), port);
-    return port >= 1 && port <= 65535;
-}
 
 // Splits at ':' outside brackets.
 std::vector<std::string_view> splitHostPorts(std::string_view entry)
@@ -48,19 +35,10 @@ std::vector<std::string_view> splitHostPorts(std::string_view entry)
 
 } // namespace
 
-bool isHostName(std::string_view host)
-{
-    if (host.empty() || host.size() > 255)
-        return false;
-    if (host.front() == '[')
-        return host.size() > 2 && host.back() == ']' && std::all_of(host.begin() + 1, host.end() - 1, isIpv6Char);
-    return std::all_of(host.begin(), host.end(), isHostChar);
-}
-
 bool isValidConnectTo(std::string_view entry)
 {
     const auto parts = splitHostPorts(entry);
-    if (parts.size() != 4 || !isPort(parts[1]) || !isPort(parts[3]))
+    if (parts.size() != 4 || !parsePort(parts[1]) || !parsePort(parts[3]))
         return false;
     return (parts[0].empty() || isHostName(parts[0])) && (parts[2].empty() || isHostName(parts[2]));
 }

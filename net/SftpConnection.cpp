@@ -17,6 +17,7 @@ namespace velmora {
 
 namespace sftp = net::sftp;
 using net::Clock;
+using net::FailureKind;
 using net::Stopped;
 using Outcome = PutResult::Outcome;
 
@@ -55,11 +56,11 @@ bool SftpConnection::State::cancelled() const
 void SftpConnection::State::pause(Clock::time_point deadline, std::string_view what) const
 {
     if (cancelled())
-        throw Stopped{Outcome::Cancelled, CURLE_ABORTED_BY_CALLBACK, "the upload was cancelled"};
+        throw Stopped{FailureKind::Cancelled, std::string(net::stopWording(FailureKind::Cancelled))};
     const Clock::time_point now = Clock::now();
     if (now >= deadline)
-        throw Stopped{Outcome::TimedOut, CURLE_OPERATION_TIMEDOUT,
-                      "the server stopped answering" + (what.empty() ? std::string() : " during " + std::string(what))};
+        throw Stopped{FailureKind::TimedOut, std::string(net::stopWording(FailureKind::TimedOut)) +
+                                                 (what.empty() ? std::string() : " during " + std::string(what))};
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     pollfd socket{ssh_get_fd(session), POLLIN, 0};
     if (ssh_get_poll_flags(session) & SSH_WRITE_PENDING)
@@ -70,9 +71,8 @@ void SftpConnection::State::pause(Clock::time_point deadline, std::string_view w
 void SftpConnection::State::lost() const
 {
     const char* why = session ? ssh_get_error(session) : "";
-    throw Stopped{Outcome::Refused, CURLE_SSH,
-                  std::string("the connection to the server was lost") +
-                      (why && *why ? std::string(" (") + why + ")" : "")};
+    throw Stopped{FailureKind::Other, std::string("the connection to the server was lost") +
+                                          (why && *why ? std::string(" (") + why + ")" : "")};
 }
 
 void SftpConnection::State::write(std::string_view bytes)
@@ -114,7 +114,7 @@ std::string SftpConnection::State::nextPacket(Clock::time_point deadline)
     for (std::size_t i = 0; i < 4; ++i)
         length = (length << 8) | static_cast<unsigned char>(inbox[i]);
     if (length == 0 || length > sftp::kMaxPacket)
-        throw Stopped{Outcome::Refused, CURLE_SSH, "the server sent something that is not SFTP"};
+        throw Stopped{FailureKind::Other, "the server sent something that is not SFTP"};
     while (inbox.size() < 4 + std::size_t{length})
         fill(deadline);
     std::string body = inbox.substr(4, length);
@@ -142,7 +142,7 @@ sftp::Reply SftpConnection::State::await(std::uint32_t id)
     for (;;) {
         const std::optional<sftp::Reply> reply = sftp::parseReply(nextPacket(stallDeadline()));
         if (!reply)
-            throw Stopped{Outcome::Refused, CURLE_SSH, "the server sent a reply that could not be read"};
+            throw Stopped{FailureKind::Other, "the server sent a reply that could not be read"};
         if (reply->id == id)
             return *reply;
         early.emplace(reply->id, *reply);
@@ -364,7 +364,7 @@ PutResult SftpConnection::PutFile(const std::filesystem::path& local, std::strin
     } catch (const Stopped& stop) {
         // Replies may still be on their way: the connection cannot be trusted with another file.
         state_->close();
-        return PutResult{stop.outcome, stop.reason, stop.code};
+        return PutResult{outcomeOf(stop.kind), stop.reason, net::curlCodeOf(stop.kind)};
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "net/HostKeys.h"
 #include "net/InternetLink.h"
+#include "net/SiteConnection.h"
 
 #include <filesystem>
 #include <functional>
@@ -29,11 +30,13 @@ struct SftpLogin {
     std::function<bool()> abort;
 };
 
-class SftpConnection {
+class SftpConnection final : public SiteConnection {
 public:
     SftpConnection(SftpConnection&&) noexcept;
     SftpConnection& operator=(SftpConnection&&) noexcept;
-    ~SftpConnection();
+    SftpConnection(const SftpConnection&) = delete;
+    SftpConnection& operator=(const SftpConnection&) = delete;
+    ~SftpConnection() override;
 
     // Sends the local file to `remote` (UTF-8): one starting with "/" from the server's root,
     // any other from the login folder. The file goes to a temporary name beside it
@@ -44,12 +47,14 @@ public:
     // failure leaves the live file as it was and removes the temporary one where the server
     // still answers; a lost, cancelled or timed-out connection sends no more files. Missing
     // folders are not created.
-    PutResult PutFile(const std::filesystem::path& local, std::string_view remote);
+    PutResult PutFile(const std::filesystem::path& local, std::string_view remote) override;
+    // SFTP has no active mode to give up: always false.
+    bool wentPassive() const override { return false; }
     // Asked at least every tenth of a second while a file is on its way (from the thread that
     // sends it); true ends the transfer, which then fails as Cancelled.
-    void SetAbortCheck(std::function<bool()> abort);
+    void SetAbortCheck(std::function<bool()> abort) override;
     // Ends the SSH session. Never fails.
-    void CloseConnection() noexcept;
+    void CloseConnection() noexcept override;
 
     struct State;
 

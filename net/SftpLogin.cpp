@@ -27,6 +27,7 @@ namespace velmora {
 
 namespace sftp = net::sftp;
 using net::Clock;
+using net::FailureKind;
 using net::Stopped;
 
 namespace {
@@ -57,7 +58,19 @@ std::string homeFolder()
     return home && *home ? home : "/";
 }
 
-[[noreturn]] void failLogin(int code, std::string why) { throw CInternetException(code, std::move(why)); }
+// The SFTP login's own words for a Cancel; FTP's login says more ("while connecting").
+constexpr std::string_view kCancelled = "The upload was cancelled.";
+
+[[noreturn]] void failLogin(FailureKind kind, std::string why)
+{
+    throw CInternetException(kind, net::curlCodeOf(kind), std::move(why));
+}
+
+// A connection that could not be made, in the words every protocol uses for its kind.
+[[noreturn]] void failConnect(FailureKind kind, const char* detail)
+{
+    failLogin(kind, net::connectFailure(kind, net::curlCodeOf(kind), {}, detail));
+}
 
 struct AddressList {
     addrinfo* list = nullptr;
@@ -85,7 +98,7 @@ int connectTcp(const State& state, const std::string& host, int port)
     AddressList addresses;
     const std::string service = std::to_string(port);
     if (const int error = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &addresses.list); error != 0)
-        failLogin(CURLE_COULDNT_RESOLVE_HOST, net::loginFailure(CURLE_COULDNT_RESOLVE_HOST, {}, gai_strerror(error)));
+        failConnect(FailureKind::HostNotFound, gai_strerror(error));
     const Clock::time_point deadline = Clock::now() + state.settings.connectTimeout;
     std::string lastError = "no address";
     for (const addrinfo* at = addresses.list; at; at = at->ai_next) {
@@ -95,9 +108,9 @@ int connectTcp(const State& state, const std::string& host, int port)
         int error = ::connect(socket.fd, at->ai_addr, at->ai_addrlen) == 0 ? 0 : errno;
         while (error == EINPROGRESS) {
             if (state.cancelled())
-                failLogin(CURLE_ABORTED_BY_CALLBACK, "The upload was cancelled.");
+                failLogin(FailureKind::Cancelled, std::string(kCancelled));
             if (Clock::now() >= deadline)
-                failLogin(CURLE_OPERATION_TIMEDOUT, net::loginFailure(CURLE_OPERATION_TIMEDOUT, {}, nullptr));
+                failConnect(FailureKind::TimedOut, nullptr);
             pollfd waiting{socket.fd, POLLOUT, 0};
             if (::poll(&waiting, 1, static_cast<int>(net::kWaitSlice.count())) > 0) {
                 socklen_t length = sizeof error;
@@ -112,7 +125,7 @@ int connectTcp(const State& state, const std::string& host, int port)
         }
         lastError = std::strerror(error);
     }
-    failLogin(CURLE_COULDNT_CONNECT, net::loginFailure(CURLE_COULDNT_CONNECT, {}, lastError.c_str()));
+    failConnect(FailureKind::Refused, lastError.c_str());
 }
 
 // The key type as the user compares it with ssh-keygen -l on the server: ED25519, ECDSA, RSA.
@@ -172,11 +185,11 @@ void checkHostKey(State& state, const HostKeyTrust& trust)
 {
     ssh_key raw = nullptr;
     if (ssh_get_server_publickey(state.session, &raw) != SSH_OK)
-        failLogin(CURLE_PEER_FAILED_VERIFICATION, "The server's host key could not be read.");
+        failLogin(FailureKind::HostKey, "The server's host key could not be read.");
     const Key key(raw);
     char* base64 = nullptr;
     if (ssh_pki_export_pubkey_base64(key.get(), &base64) != SSH_OK)
-        failLogin(CURLE_PEER_FAILED_VERIFICATION, "The server's host key could not be read.");
+        failLogin(FailureKind::HostKey, "The server's host key could not be read.");
     const std::string blob = decodeBase64(base64);
     ssh_string_free_char(base64);
 
@@ -192,13 +205,13 @@ void checkHostKey(State& state, const HostKeyTrust& trust)
     case SSH_KNOWN_HOSTS_NOT_FOUND:
         break;
     case SSH_KNOWN_HOSTS_ERROR:
-        failLogin(CURLE_PEER_FAILED_VERIFICATION, "The known hosts file " + trust.file.string() +
-                                                      " could not be read: " + ssh_get_error(state.session));
+        failLogin(FailureKind::HostKey, "The known hosts file " + trust.file.string() +
+                                            " could not be read: " + ssh_get_error(state.session));
     }
     const HostKeyVerdict verdict =
         judgeHostKey(match, state.host, state.port, sha256Fingerprint(blob), trust, shownKeyType(key.get()));
     if (!verdict.accept)
-        failLogin(CURLE_PEER_FAILED_VERIFICATION, verdict.reason);
+        failLogin(FailureKind::HostKey, verdict.reason);
     if (!verdict.remember)
         return;
     try {
@@ -207,8 +220,9 @@ void checkHostKey(State& state, const HostKeyTrust& trust)
         // Trusted on the command line, the key is to be remembered: say so rather than go on
         // with a trust that the next run has forgotten. The window's Yes only asks again.
         if (!trust.trustedFingerprint.empty())
-            failLogin(CURLE_WRITE_ERROR,
-                      std::string("The server's key could not be remembered: ") + e.what() + ". Nothing was sent.");
+            throw CInternetException(FailureKind::Other, CURLE_WRITE_ERROR,
+                                     std::string("The server's key could not be remembered: ") + e.what() +
+                                         ". Nothing was sent.");
     }
 }
 
@@ -322,7 +336,7 @@ void logIn(State& state, const SftpLogin& login)
         why += " " + file + " is protected by a passphrase other than the password given.";
     for (const std::string& file : attempt.unreadable)
         why += " " + file + " could not be read as a key.";
-    failLogin(CURLE_LOGIN_DENIED, why);
+    failLogin(FailureKind::LoginDenied, why);
 }
 
 // The "sftp" subsystem on a channel of its own, and the version and extensions it offers.
@@ -336,11 +350,12 @@ void startSftp(State& state)
             SSH_OK ||
         state.repeat([&] { return ssh_channel_request_subsystem(state.channel, "sftp"); }, deadline,
                      "the start of SFTP") != SSH_OK)
-        failLogin(CURLE_SSH, "The server offers no SFTP to this login: " + std::string(ssh_get_error(state.session)));
+        failLogin(FailureKind::Other,
+                  "The server offers no SFTP to this login: " + std::string(ssh_get_error(state.session)));
     state.write(sftp::Packet(sftp::Type::Init).u32(3).finish());
     const std::optional<sftp::Version> version = sftp::parseVersion(state.nextPacket(deadline));
     if (!version)
-        failLogin(CURLE_SSH, "The server's SFTP did not answer as SFTP does.");
+        failLogin(FailureKind::Other, "The server's SFTP did not answer as SFTP does.");
     for (const std::string& extension : version->extensions) {
         state.posixRename = state.posixRename || extension == sftp::kPosixRename;
         state.statvfs = state.statvfs || extension == sftp::kStatvfs;
@@ -352,7 +367,11 @@ void startSftp(State& state)
 SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
 {
     if (!net::isHostName(login.host))
-        failLogin(CURLE_URL_MALFORMAT, "\"" + net::printable(login.host) + "\" is not a server name.");
+        throw CInternetException(FailureKind::Other, CURLE_URL_MALFORMAT,
+                                 "\"" + net::printable(login.host) + "\" is not a server name.");
+    // A port out of range would reach libssh as a huge unsigned number.
+    if (!net::isPort(login.port))
+        net::fail(CURLE_URL_MALFORMAT);
     auto state = std::make_unique<State>();
     state->settings = settings_;
     state->abort = login.abort;
@@ -362,7 +381,7 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
     try {
         state->session = ssh_new();
         if (!state->session)
-            failLogin(CURLE_OUT_OF_MEMORY, "The SSH session could not be made.");
+            throw CInternetException(FailureKind::Other, CURLE_OUT_OF_MEMORY, "The SSH session could not be made.");
         ssh_session session = state->session;
         const int fd = connectTcp(*state, connectHost, connectPort);
         const unsigned int port = static_cast<unsigned int>(login.port);
@@ -376,19 +395,19 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
             ssh_options_set(session, SSH_OPTIONS_USER, login.user.c_str()) != SSH_OK ||
             ssh_options_set(session, SSH_OPTIONS_KNOWNHOSTS, knownHosts.c_str()) != SSH_OK ||
             ssh_options_set(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, knownHosts.c_str()) != SSH_OK)
-            failLogin(CURLE_SSH, "The SSH session could not be set up: " + std::string(ssh_get_error(session)));
+            failLogin(FailureKind::Other,
+                      "The SSH session could not be set up: " + std::string(ssh_get_error(session)));
         ssh_set_blocking(session, 0);
         if (state->repeat([&] { return ssh_connect(session); }, Clock::now() + settings_.connectTimeout,
                           "the key exchange") != SSH_OK)
-            failLogin(CURLE_SSH, net::loginFailure(CURLE_SSH, {}, ssh_get_error(session)));
+            failConnect(FailureKind::Other, ssh_get_error(session));
         checkHostKey(*state, login.trust);
         logIn(*state, login);
         startSftp(*state);
     } catch (const Stopped& stop) {
-        failLogin(stop.code, stop.outcome == PutResult::Outcome::Cancelled ? "The upload was cancelled."
-                             : stop.outcome == PutResult::Outcome::TimedOut
-                                 ? net::loginFailure(CURLE_OPERATION_TIMEDOUT, {}, stop.reason.c_str())
-                                 : net::loginFailure(CURLE_SSH, {}, stop.reason.c_str()));
+        if (stop.kind == FailureKind::Cancelled)
+            failLogin(stop.kind, std::string(kCancelled));
+        failConnect(stop.kind, stop.reason.c_str());
     }
     return SftpConnection(std::move(state));
 }

@@ -26,11 +26,10 @@ using Clock = std::chrono::steady_clock;
 // How long one slice of a wait is at most.
 inline constexpr std::chrono::milliseconds kWaitSlice{100};
 
-// Ends a step of the connection: cancelled, timed out, or the connection is gone. `code` is
-// the matching libcurl code, as CInternetException and PutResult carry it.
+// Ends a step of the connection: cancelled (FailureKind::Cancelled), timed out (TimedOut), or
+// the connection is gone or cannot be trusted (Other).
 struct Stopped {
-    PutResult::Outcome outcome;
-    int code;
+    FailureKind kind;
     std::string reason;
 };
 

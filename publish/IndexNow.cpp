@@ -2,7 +2,7 @@
 
 #include "base/FileUtil.h"
 #include "model/SearchEngines.h"
-#include "net/InternetLink.h"
+#include "net/HttpConnection.h"
 
 #include <nlohmann/json.hpp>
 

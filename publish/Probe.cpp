@@ -2,7 +2,7 @@
 
 #include "base/AtomicReplace.h"
 #include "base/CharClass.h"
-#include "net/InternetLink.h"
+#include "net/HttpConnection.h"
 #include "publish/SecureDomain.h"
 
 #include <algorithm>

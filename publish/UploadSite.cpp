@@ -4,14 +4,14 @@
 #include "base/FileUtil.h"
 #include "model/Cp1252.h"
 #include "model/SearchEngines.h"
-#include "net/InternetLink.h"
+#include "net/FtpConnection.h"
 #include "net/SftpConnection.h"
 #include "publish/UploadTarget.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <system_error>
-#include <variant>
 #include <utility>
 
 namespace velmora {
@@ -86,43 +86,16 @@ bool namedByAPage(const std::vector<std::string>& pages, std::string_view pictur
     return false;
 }
 
-// A logged-in connection of either kind; the files go through it alike.
-class SiteConnection {
-public:
-    explicit SiteConnection(FtpConnection connection) : connection_(std::move(connection)) {}
-    explicit SiteConnection(SftpConnection connection) : connection_(std::move(connection)) {}
-    PutResult PutFile(const std::filesystem::path& local, std::string_view remote)
-    {
-        return std::visit([&](auto& c) { return c.PutFile(local, remote); }, connection_);
-    }
-    void SetAbortCheck(std::function<bool()> abort)
-    {
-        std::visit([&](auto& c) { c.SetAbortCheck(std::move(abort)); }, connection_);
-    }
-    bool wentPassive() const
-    {
-        const auto* ftp = std::get_if<FtpConnection>(&connection_);
-        return ftp && ftp->wentPassive();
-    }
-    void CloseConnection() noexcept
-    {
-        std::visit([](auto& c) { c.CloseConnection(); }, connection_);
-    }
-
-private:
-    std::variant<FtpConnection, SftpConnection> connection_;
-};
-
 // The connection for the target's scheme, logged in. User name, password and remote names go
 // out as UTF-8, as servers expect them (RFC 2640). An unknown SFTP host key is asked about
 // through the view, in the Upload Gateway's name, unless steps.trustedHostKey names it.
-SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, const UploadForm& form,
-                             const PublishView& view, const UploadSteps& steps)
+std::unique_ptr<SiteConnection> connectTarget(InternetLink& link, const UploadTarget& target, const UploadForm& form,
+                                              const PublishView& view, const UploadSteps& steps)
 {
     const std::string user = cp1252::toUtf8(form.user);
     const std::string password = cp1252::toUtf8(form.password);
     if (target.scheme != UploadScheme::Sftp)
-        return SiteConnection(link.ConnectFtp(
+        return std::make_unique<FtpConnection>(link.ConnectFtp(
             FtpEndpoint{target.host, target.port, target.scheme == UploadScheme::Ftps, implicitTls(target)}, user,
             password));
     SftpLogin login{target.host, target.port, user, password, {}, [&view] { return view.cancelled(); }};
@@ -132,7 +105,24 @@ SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, con
             return view.ask({question, std::string(kHostKeyQuestionCaption), NoticeIcon::Question});
         };
     }
-    return SiteConnection(link.ConnectSftp(login));
+    return std::make_unique<SftpConnection>(link.ConnectSftp(login));
+}
+
+// The form's server as a target, or nothing with why the form will not do in `why`.
+std::optional<UploadTarget> readForm(const UploadForm& form, std::string& why)
+{
+    std::optional<UploadTarget> target = parseUploadTarget(form.server, why);
+    if (!target)
+        return std::nullopt;
+    const std::pair<const char*, const std::string*> texts[] = {
+        {"user name", &form.user}, {"password", &form.password}, {"Destination Directory", &form.destinationDirectory}};
+    for (const auto& [what, text] : texts) {
+        if (std::any_of(text->begin(), text->end(), chars::isControl)) {
+            why = std::string("The ") + what + " holds a control character (such as a line break); nothing was sent.";
+            return std::nullopt;
+        }
+    }
+    return target;
 }
 
 } // namespace
@@ -140,15 +130,8 @@ SiteConnection connectTarget(InternetLink& link, const UploadTarget& target, con
 std::string checkUploadForm(const UploadForm& form)
 {
     std::string why;
-    if (!parseUploadTarget(form.server, why))
-        return why;
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"user name", &form.user}, {"password", &form.password}, {"Destination Directory", &form.destinationDirectory}};
-    for (const auto& [what, text] : texts) {
-        if (std::any_of(text->begin(), text->end(), chars::isControl))
-            return std::string("The ") + what + " holds a control character (such as a line break); nothing was sent.";
-    }
-    return {};
+    readForm(form, why);
+    return why;
 }
 
 namespace {
@@ -156,10 +139,10 @@ namespace {
 // The run has stopped (the server stopped answering, or Cancel): why the rest is not sent.
 std::string stopReason(const PutResult& result)
 {
-    if (result.outcome == PutResult::Outcome::Cancelled)
-        return "not sent: the upload was cancelled";
-    if (result.outcome == PutResult::Outcome::TimedOut)
-        return "not sent: the server stopped answering";
+    for (const net::FailureKind kind : {net::FailureKind::Cancelled, net::FailureKind::TimedOut}) {
+        if (result.outcome == outcomeOf(kind))
+            return "not sent: " + std::string(net::stopWording(kind));
+    }
     return {};
 }
 
@@ -228,21 +211,20 @@ struct Sender {
 UploadReport uploadSite(const UploadForm& form, ProgressBar& bar, const PublishView& view, const UploadSteps& steps)
 {
     UploadReport report;
-    report.refusal = checkUploadForm(form);
-    if (!report.refusal.empty()) {
+    const std::optional<UploadTarget> target = readForm(form, report.refusal);
+    if (!target) {
         view.notify(report.notice());
         return report;
     }
-    const std::optional<UploadTarget> target = parseUploadTarget(form.server, report.refusal);
     const std::vector<std::string> pages = readPages(steps.folder, form.hostingClient);
     InternetLink link(steps.network);
     // Cancel counts from the first connection attempt on, a server that never answers included.
     link.SetAbortCheck([&view] { return view.cancelled(); });
-    std::optional<SiteConnection> connection;
+    std::unique_ptr<SiteConnection> connection;
     view.runNetwork([&] {
         link.OpenSession(kUploadAgent);
         try {
-            connection.emplace(connectTarget(link, *target, form, view, steps));
+            connection = connectTarget(link, *target, form, view, steps);
         } catch (const CInternetException& e) {
             report.whyNotContacted = e.description();
             report.securityRefusal = e.securityRefusal();

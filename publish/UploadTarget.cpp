@@ -1,10 +1,10 @@
 #include "publish/UploadTarget.h"
 
 #include "base/CharClass.h"
+#include "net/HostPort.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 
 namespace velmora {
 namespace {
@@ -29,19 +29,24 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
-std::optional<int> parsePort(std::string_view text)
+// Why the server box's host will not do, in a sentence; empty when it will.
+std::string hostRefusal(std::string_view host)
 {
-    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), chars::isDigit))
-        return std::nullopt;
-    int port = 0;
-    std::from_chars(text.data(), text.data() + text.size(), port);
-    if (port < 1 || port > 65535)
-        return std::nullopt;
-    return port;
+    switch (net::checkHost(host)) {
+    case net::HostProblem::None:
+        return {};
+    case net::HostProblem::Empty:
+        return "The server address has no server name.";
+    case net::HostProblem::TooLong:
+        return "The server name is longer than a server name can be.";
+    case net::HostProblem::BadCharacter:
+        return "\"" + std::string(host) +
+               "\" is not a server name: only letters, digits, \"-\", \".\" and \"_\" belong in one.";
+    case net::HostProblem::BadIpv6:
+        return "\"" + std::string(host) + "\" is not an IPv6 address.";
+    }
+    return {};
 }
-
-bool isNameChar(char c) { return chars::isLetterOrDigit(c) || c == '-' || c == '.' || c == '_'; }
-bool isIpv6Char(char c) { return chars::isHexDigit(c) || c == ':' || c == '.'; }
 
 } // namespace
 
@@ -111,8 +116,6 @@ std::optional<UploadTarget> parseUploadTarget(std::string_view typed, std::strin
             port = after.substr(1);
             hasPort = true;
         }
-        if (host.size() < 3 || !std::all_of(host.begin() + 1, host.end() - 1, isIpv6Char))
-            return refuse("\"" + std::string(host) + "\" is not an IPv6 address.");
     } else {
         const auto colon = rest.find(':');
         if (colon != std::string_view::npos) {
@@ -122,16 +125,11 @@ std::optional<UploadTarget> parseUploadTarget(std::string_view typed, std::strin
             port = rest.substr(colon + 1);
             hasPort = true;
         }
-        if (host.empty())
-            return refuse("The server address has no server name.");
-        if (host.size() > 253)
-            return refuse("The server name is longer than a server name can be.");
-        if (!std::all_of(host.begin(), host.end(), isNameChar))
-            return refuse("\"" + std::string(host) +
-                          "\" is not a server name: only letters, digits, \"-\", \".\" and \"_\" belong in one.");
     }
+    if (std::string failure = hostRefusal(host); !failure.empty())
+        return refuse(std::move(failure));
     if (hasPort) {
-        const std::optional<int> number = parsePort(port);
+        const std::optional<int> number = net::parsePort(port);
         if (!number)
             return refuse("\"" + std::string(port) + "\" is not a port: a number from 1 to 65535 follows the \":\".");
         target.port = *number;

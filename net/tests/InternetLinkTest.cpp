@@ -1,4 +1,5 @@
-#include "net/InternetLink.h"
+#include "net/FtpConnection.h"
+#include "net/HttpConnection.h"
 #include "net/CurlHandle.h"
 #include "testsupport/NetTestKit.h"
 

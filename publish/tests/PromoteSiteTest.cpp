@@ -1,5 +1,5 @@
 #include "publish/PromoteSite.h"
-#include "net/InternetLink.h"
+#include "net/HttpConnection.h"
 #include "testsupport/NetTestKit.h"
 
 #include <curl/curl.h>
