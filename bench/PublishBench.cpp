@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,6 +50,10 @@ void BM_UploadCurlPerFile(benchmark::State& state)
     const std::string login = std::string(kUser) + ":" + kPassword;
     for (auto _ : state) {
         for (const velmora::UploadEntry& entry : velmora::uploadList) {
+            // The list names the optional pictures too (Set A's company.gif); the upload skips
+            // those the site has not got, and so does this.
+            if (!std::filesystem::exists(bench.site.path() / entry.local))
+                continue;
             const std::string remote = "www" + std::string(entry.remoteSuffix);
             const auto run =
                 velmora::testkit::runProgram({"/usr/bin/curl", "-sS", "--ftp-port", "-", "-u", login, "-T",
