@@ -1,6 +1,7 @@
 #include "generator/PhoneSite.h"
 
 #include "generator/Contrast.h"
+#include "generator/KeptPicture.h"
 #include "generator/OutputDir.h"
 #include "generator/PhoneText.h"
 #include "generator/ProductPicture.h"
@@ -573,7 +574,7 @@ void writePhoneSite(std::span<const std::unique_ptr<PageWriter>> pages, const Pa
     const SiteProfile& p = context.profile;
     std::optional<SizedPicture> picture;
     if (!files.productPicture.empty()) {
-        PictureResult sized = sizeProductPicture(files.productPicture, files.outputFolder);
+        PictureResult sized = keptOrSizedPicture(files.productPicture, files.outputFolder);
         if (sized.ok())
             picture = sized.picture;
         else

@@ -164,7 +164,8 @@ PictureResult sizeProductPicture(const std::filesystem::path& source, const std:
     std::size_t length = 0;
     int failed = 0;
     if (suffix == ".jpg" || suffix == ".webp")
-        failed = vips.writeToBuffer(scaled, suffix.c_str(), &bytes, &length, "Q", 82, "strip", TRUE, nullptr);
+        failed =
+            vips.writeToBuffer(scaled, suffix.c_str(), &bytes, &length, "Q", kPictureQuality, "strip", TRUE, nullptr);
     else
         failed = vips.writeToBuffer(scaled, suffix.c_str(), &bytes, &length, "strip", TRUE, nullptr);
     if (failed)
