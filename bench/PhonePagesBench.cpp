@@ -15,27 +15,62 @@ namespace fs = std::filesystem;
 
 const fs::path kExample = fs::path(VELMORA_SOURCE_DIR) / "examples" / "harbor-lane" / "state.json";
 
-// A whole CREATE of the example, pictures included, into tmpfs: argument 0 writes the classic
-// pages, 1 the phone-ready ones (its picture sized with libvips).
-void BM_CreateExample(benchmark::State& state)
-{
+// The example's record and folders as the window uses them for a CREATE: argument 0 for the
+// classic pages, 1 for the phone-ready ones (with the search files the window writes beside them).
+struct ExampleCreate {
     velmora::SiteProfile profile;
-    velmora::applyStateJson(profile, velmora::readWholeFile(kExample).bytes);
-    profile.picturePath = (kExample.parent_path() / profile.picturePath).string();
-    profile.modernPages = state.range(0) == 1;
-    velmora::PageStyle pageStyle;
     velmora::SiteFolders folders;
-    folders.outputFolder =
-        fs::path("/dev/shm") / (profile.modernPages ? "velmora-bench-phone" : "velmora-bench-classic");
-    fs::create_directories(folders.outputFolder);
-    for (auto _ : state) {
+    velmora::PageStyle pageStyle;
+
+    explicit ExampleCreate(const benchmark::State& state)
+    {
+        velmora::applyStateJson(profile, velmora::readWholeFile(kExample).bytes);
+        profile.picturePath = (kExample.parent_path() / profile.picturePath).string();
+        profile.modernPages = state.range(0) == 1;
+        folders.searchFiles = profile.modernPages;
+        folders.outputFolder =
+            fs::path("/dev/shm") / (profile.modernPages ? "velmora-bench-phone" : "velmora-bench-classic");
+        fs::create_directories(folders.outputFolder);
+    }
+    ~ExampleCreate() { fs::remove_all(folders.outputFolder); }
+    ExampleCreate(const ExampleCreate&) = delete;
+    ExampleCreate& operator=(const ExampleCreate&) = delete;
+
+    void create(benchmark::State& state)
+    {
         if (!velmora::CreateSite(profile, {}, folders, pageStyle).ok())
             state.SkipWithError("CREATE failed");
     }
-    state.SetLabel(profile.modernPages ? "phone-ready" : "classic");
-    fs::remove_all(folders.outputFolder);
+    const char* label() const { return profile.modernPages ? "phone-ready" : "classic"; }
+};
+
+// CREATE of the example as a user repeats it in one session (pictures included, into tmpfs):
+// the phone-ready pages keep the product picture sized by the CREATE before.
+void BM_CreateExample(benchmark::State& state)
+{
+    ExampleCreate example(state);
+    example.create(state); // the session's first CREATE
+    for (auto _ : state)
+        example.create(state);
+    state.SetLabel(example.label());
 }
 BENCHMARK(BM_CreateExample)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The first CREATE into a folder (libvips already loaded): the phone-ready pages size the
+// product picture with libvips. The folder is emptied between runs, outside the timing.
+void BM_CreateExampleFirst(benchmark::State& state)
+{
+    ExampleCreate example(state);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs::remove_all(example.folders.outputFolder);
+        fs::create_directories(example.folders.outputFolder);
+        state.ResumeTiming();
+        example.create(state);
+    }
+    state.SetLabel(example.label());
+}
+BENCHMARK(BM_CreateExampleFirst)->Arg(0)->Arg(1)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // A 4000 x 3000 JPEG (a phone's photo) sized for the home page.
 void BM_SizeTwelveMegapixelPhoto(benchmark::State& state)

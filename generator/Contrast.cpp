@@ -3,6 +3,7 @@
 #include "base/CharClass.h"
 #include "generator/PageStyle.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -10,10 +11,19 @@
 namespace velmora::contrast {
 namespace {
 
+// The linear light of the 8-bit channel in the low byte of `value`. The shade search asks for
+// thousands of them per CREATE; there are only 256, so they are worked out once.
 double channel(std::uint32_t value)
 {
-    const double c = static_cast<double>(value & 0xFF) / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    static const std::array<double, 256> linear = [] {
+        std::array<double, 256> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            const double c = static_cast<double>(i) / 255.0;
+            table[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return table;
+    }();
+    return linear[value & 0xFF];
 }
 
 double luminance(std::uint32_t rgb)

@@ -1,6 +1,7 @@
 #include "generator/PhoneSite.h"
 
 #include "generator/Contrast.h"
+#include "generator/KeptPicture.h"
 #include "generator/OutputDir.h"
 #include "generator/PhoneText.h"
 #include "generator/ProductPicture.h"
@@ -573,7 +574,7 @@ void writePhoneSite(std::span<const std::unique_ptr<PageWriter>> pages, const Pa
     const SiteProfile& p = context.profile;
     std::optional<SizedPicture> picture;
     if (!files.productPicture.empty()) {
-        PictureResult sized = sizeProductPicture(files.productPicture, files.outputFolder);
+        PictureResult sized = keptOrSizedPicture(files.productPicture, files.outputFolder);
         if (sized.ok())
             picture = sized.picture;
         else
@@ -604,15 +605,19 @@ void writePhoneSite(std::span<const std::unique_ptr<PageWriter>> pages, const Pa
          [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { aboutPage(page, c.profile); }},
         {"order", [](Page& page, const PageContext& c, const std::optional<SizedPicture>&) { orderPage(page, c); }},
     };
+    // What every page's head shares, worked out once for the six.
+    std::optional<SearchHead> searchHead;
+    if (files.searchHead)
+        searchHead.emplace(p, descriptionText(p), picture ? std::string_view(picture->fileName) : std::string_view());
+    const std::string& homeText = homeTitleText(p);
+    const std::string homeTitleShown = homeTitle(p);
     for (std::size_t i = 0; i < std::size(framed); ++i) {
         Page page(context, files, OutputDir::kPageFiles[i]);
-        if (files.searchHead) {
-            const std::string& homeText = homeTitleText(p);
+        if (searchHead) {
             const std::string title = framed[i].title ? framed[i].title : homeText.empty() ? "Home" : homeText;
-            page.setExtraHead(searchHeadLines(p, {OutputDir::kPageFiles[i], title, descriptionText(p),
-                                                  picture ? std::string_view(picture->fileName) : std::string_view()}));
+            page.setExtraHead(searchHead->lines(OutputDir::kPageFiles[i], title));
         }
-        page.top(framed[i].title ? std::string(framed[i].title) : homeTitle(p), siteDescription);
+        page.top(framed[i].title ? std::string(framed[i].title) : homeTitleShown, siteDescription);
         framed[i].content(page, context, picture);
         page.bottom();
         page.writeTo(*pages[i]);

@@ -28,7 +28,8 @@ struct PhoneSiteFiles {
 inline constexpr const char* kPhoneStylesheet = "site.css";
 
 // Writes the seven pages into `pages` (in OutputDir::kPageFiles order; the caller commits them),
-// the stylesheet and the sized product picture. A file that cannot be written, or a picture
+// the stylesheet and the sized product picture (the copy of the CREATE before is kept while its
+// photo and the copy are unchanged: keptOrSizedPicture). A file that cannot be written, or a picture
 // that cannot be read, is added to `failures`; a page never names a picture that is not there.
 void writePhoneSite(std::span<const std::unique_ptr<PageWriter>> pages, const PageContext& context,
                     const PhoneSiteFiles& files, std::vector<FileFailure>& failures);

@@ -31,6 +31,10 @@ std::size_t appendAscii(std::string& out, std::string_view text, std::size_t at)
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
+// Whether body text copies `c` as it stands, whatever follows it: ASCII but the line ends and
+// '&'.
+bool copiedAsIs(char c) { return c != '\r' && c != '\n' && c != '&' && static_cast<unsigned char>(c) < 0x80; }
+
 // Whether a '<' at `at` opens a tag, a closing tag or a comment, which plain text leaves out.
 bool opensMarkup(std::string_view text, std::size_t at)
 {
@@ -72,6 +76,13 @@ std::string bodyText(std::string_view text, std::string_view lineBreak)
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
+        if (copiedAsIs(text[i])) { // most of a text: copied a run at a time
+            const std::size_t start = i;
+            while (i < text.size() && copiedAsIs(text[i]))
+                ++i;
+            out.append(text.substr(start, i - start));
+            continue;
+        }
         if (text[i] == '\r') {
             ++i;
             continue;

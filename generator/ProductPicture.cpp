@@ -39,8 +39,7 @@ struct Vips {
     const char* (*errorBuffer)();
     void (*errorClear)();
     const char* (*findLoad)(const char*);
-    const char* (*nicknameFind)(GType);
-    GType (*typeFromName)(const char*);
+    int (*getString)(const VipsImage*, const char*, const char**);
     int (*thumbnail)(const char*, VipsImage**, int, ...);
     gboolean (*hasAlpha)(VipsImage*);
     int (*width)(const VipsImage*);
@@ -72,8 +71,7 @@ const Vips* loadVips(std::string& why)
         symbol(vips.errorBuffer, "vips_error_buffer");
         symbol(vips.errorClear, "vips_error_clear");
         symbol(vips.findLoad, "vips_foreign_find_load");
-        symbol(vips.nicknameFind, "vips_nickname_find");
-        symbol(vips.typeFromName, "g_type_from_name");
+        symbol(vips.getString, "vips_image_get_string");
         symbol(vips.thumbnail, "vips_thumbnail");
         symbol(vips.hasAlpha, "vips_image_hasalpha");
         symbol(vips.width, "vips_image_get_width");
@@ -143,20 +141,28 @@ PictureResult sizeProductPicture(const std::filesystem::path& source, const std:
     if (!library)
         return failWith("could not be sized for the page: " + missing);
     const Vips& vips = *library;
-    const char* loaderType = vips.findLoad(source.c_str());
-    // The loader's short name ("jpegload"), which names the format.
-    const char* loader = loaderType ? vips.nicknameFind(vips.typeFromName(loaderType)) : nullptr;
-    if (!loader) {
-        vips.errorClear();
-        return failWith("the product picture is not in a picture format this program reads (such as JPEG, PNG, GIF, "
-                        "WebP, TIFF or HEIF)");
-    }
     const int box = 2 * kPictureShownSide;
     VipsImage* scaled = nullptr;
-    // Shrink-on-load and the orientation tag are vips_thumbnail's own; it never enlarges here.
-    if (vips.thumbnail(source.c_str(), &scaled, box, "height", box, "size", VIPS_SIZE_DOWN, nullptr))
-        return failWith("the product picture could not be read: " + vipsProblem(vips));
+    // Shrink-on-load and the orientation tag are vips_thumbnail's own; it never enlarges here. It
+    // finds the format itself, so the loaders are asked separately only to tell a file of no
+    // picture format from a damaged picture.
+    if (vips.thumbnail(source.c_str(), &scaled, box, "height", box, "size", VIPS_SIZE_DOWN, nullptr)) {
+        const std::string why = vipsProblem(vips);
+        if (!vips.findLoad(source.c_str())) {
+            vips.errorClear();
+            return failWith("the product picture is not in a picture format this program reads (such as JPEG, PNG, "
+                            "GIF, WebP, TIFF or HEIF)");
+        }
+        return failWith("the product picture could not be read: " + why);
+    }
     const std::unique_ptr<VipsImage, void (*)(gpointer)> image(scaled, vips.unref);
+    // The loader's short name ("jpegload"), which names the format; without it the copy is a
+    // PNG or a JPEG.
+    const char* loader = nullptr;
+    if (vips.getString(scaled, "vips-loader", &loader) || !loader) {
+        vips.errorClear();
+        loader = "";
+    }
     result.picture = plannedPicture(loader, vips.hasAlpha(scaled), vips.width(scaled), vips.height(scaled));
 
     const std::string suffix = result.picture.fileName.substr(result.picture.fileName.find('.'));
@@ -164,7 +170,8 @@ PictureResult sizeProductPicture(const std::filesystem::path& source, const std:
     std::size_t length = 0;
     int failed = 0;
     if (suffix == ".jpg" || suffix == ".webp")
-        failed = vips.writeToBuffer(scaled, suffix.c_str(), &bytes, &length, "Q", 82, "strip", TRUE, nullptr);
+        failed =
+            vips.writeToBuffer(scaled, suffix.c_str(), &bytes, &length, "Q", kPictureQuality, "strip", TRUE, nullptr);
     else
         failed = vips.writeToBuffer(scaled, suffix.c_str(), &bytes, &length, "strip", TRUE, nullptr);
     if (failed)

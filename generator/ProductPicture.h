@@ -24,6 +24,8 @@ struct PictureResult {
 
 // The largest side the pages show the picture at, in CSS pixels.
 inline constexpr int kPictureShownSide = 240;
+// The quality of a JPEG or WebP copy (libvips' Q, 1-100).
+inline constexpr int kPictureQuality = 82;
 
 // Reads `source` and writes the scaled copy into `folder`, replacing an older one only when the
 // new one is complete.

@@ -73,33 +73,44 @@ std::string productData(const SiteProfile& profile, const std::string& root, con
 
 } // namespace
 
-std::string searchHeadLines(const SiteProfile& profile, const SearchPage& page)
+SearchHead::SearchHead(const SiteProfile& profile, std::string_view description, std::string_view pictureFile)
+    : profile_(profile), pictureFile_(pictureFile), root_(siteRoot(profile.siteUrl).address)
+{
+    if (const std::u32string text = plainText(description); !text.empty())
+        describedLines_ += metaProperty("og:description", text);
+    if (const std::u32string company = plainText(profile.companyName); !company.empty())
+        describedLines_ += metaProperty("og:site_name", company);
+    if (!root_.empty() && !pictureFile_.empty())
+        pictureLine_ = metaProperty("og:image", ascii(pageAddress(root_, pictureFile_)));
+}
+
+std::string SearchHead::lines(std::string_view file, std::string_view title) const
 {
     const auto& pages = OutputDir::kPageFiles;
     // The six pages a visitor opens; the sales slip is the secure script's template.
-    if (std::find(pages.begin(), pages.end() - 1, page.file) == pages.end() - 1)
+    if (std::find(pages.begin(), pages.end() - 1, file) == pages.end() - 1)
         return {};
-    const std::string root = siteRoot(profile.siteUrl).address;
-    const std::string address = root.empty() ? std::string() : pageAddress(root, page.file);
+    const std::string address = root_.empty() ? std::string() : pageAddress(root_, file);
 
     std::string lines;
-    if (!root.empty())
+    if (!root_.empty())
         lines += "<link rel=\"canonical\" href=\"" + htmlAttribute(ascii(address)) + "\">\n";
     lines += metaProperty("og:type", U"website");
-    if (const std::u32string title = plainText(page.title); !title.empty())
-        lines += metaProperty("og:title", title);
-    if (const std::u32string description = plainText(page.description); !description.empty())
-        lines += metaProperty("og:description", description);
-    if (const std::u32string company = plainText(profile.companyName); !company.empty())
-        lines += metaProperty("og:site_name", company);
-    if (!root.empty()) {
-        if (!page.pictureFile.empty())
-            lines += metaProperty("og:image", ascii(pageAddress(root, page.pictureFile)));
+    if (const std::u32string text = plainText(title); !text.empty())
+        lines += metaProperty("og:title", text);
+    lines += describedLines_;
+    if (!root_.empty()) {
+        lines += pictureLine_;
         lines += metaProperty("og:url", ascii(address));
     }
-    if (page.file == "index.html" || page.file == "order.html")
-        lines += productData(profile, root, address, page.pictureFile);
+    if (file == "index.html" || file == "order.html")
+        lines += productData(profile_, root_, address, pictureFile_);
     return lines;
+}
+
+std::string searchHeadLines(const SiteProfile& profile, const SearchPage& page)
+{
+    return SearchHead(profile, page.description, page.pictureFile).lines(page.file, page.title);
 }
 
 } // namespace velmora

@@ -22,4 +22,21 @@ struct SearchPage {
 // the site's address is left out when the record has no real one. Nothing for the sales slip.
 std::string searchHeadLines(const SiteProfile& profile, const SearchPage& page);
 
+// The same lines for every page of one site, with what the pages share (the site's address,
+// description, name and picture) worked out once.
+class SearchHead {
+public:
+    // `description` and `pictureFile` as in SearchPage; the profile must outlive this.
+    SearchHead(const SiteProfile& profile, std::string_view description, std::string_view pictureFile);
+    // The lines for the page `file` with the title `title` (a record text).
+    std::string lines(std::string_view file, std::string_view title) const;
+
+private:
+    const SiteProfile& profile_;
+    std::string pictureFile_;
+    std::string root_;           // the site's address; empty without a real one
+    std::string describedLines_; // og:description and og:site_name
+    std::string pictureLine_;    // og:image
+};
+
 } // namespace velmora

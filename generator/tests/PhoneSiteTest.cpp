@@ -1,5 +1,6 @@
 #include "generator/Contrast.h"
 #include "generator/CreateSite.h"
+#include "generator/KeptPicture.h"
 #include "generator/PhoneSite.h"
 #include "generator/PhoneText.h"
 #include "generator/ProductPicture.h"
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 #include <vips/vips.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <functional>
 #include <regex>
 
 namespace velmora {
@@ -340,6 +344,171 @@ TEST_F(PhoneSite, APhonePhotoIsSizedTurnedUprightAndNamedWithItsSize)
     EXPECT_LE(fs::file_size(site() / "mainpic.jpg"), 150u * 1024);
     EXPECT_THAT(page("index.html"),
                 HasSubstr(R"(<img class="product" src="mainpic.jpg" alt="Gift Box" width="180" height="240">)"));
+}
+
+// Which file a path is: a copy written anew is a new file (written beside the old one and
+// renamed over it), a kept copy is the same file.
+ino_t fileIdOf(const fs::path& file)
+{
+    struct stat status {};
+    return ::stat(file.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// A photo of 800 x 600 pixels: its copy is 480 x 360, shown at 240 x 180.
+class KeptPicture : public PhoneSite {
+protected:
+    KeptPicture()
+    {
+        writePicture(photo(), 800, 600);
+        profile_.picturePath = photo().string();
+    }
+    fs::path photo() const { return work_ / "photo.jpg"; }
+    fs::path copy() const { return folders_.outputFolder / "mainpic.jpg"; }
+    // CREATE, which must succeed and show the copy in the size `shown`.
+    void createShowing(const char* shown)
+    {
+        const CreateReport report = create();
+        ASSERT_TRUE(report.ok()) << report.problemLines().front();
+        EXPECT_THAT(test::readFile(folders_.outputFolder / "index.html"),
+                    HasSubstr(std::string(R"(<img class="product" src="mainpic.jpg" alt="Gift Box" )") + shown + ">"));
+    }
+};
+
+TEST_F(KeptPicture, ARepeatedCreateKeepsTheCopyWhileThePhotoIsUnchanged)
+{
+    createShowing(R"(width="240" height="180")");
+    const ino_t first = fileIdOf(copy());
+    ASSERT_TRUE(fs::exists(site() / kPictureRecord));
+    createShowing(R"(width="240" height="180")");
+    createShowing(R"(width="240" height="180")");
+    EXPECT_EQ(fileIdOf(copy()), first) << "sized again although nothing changed";
+}
+
+TEST_F(KeptPicture, AChangedPhotoIsSizedAnew)
+{
+    const auto rewriteKeepingTime = [&] {
+        const auto time = fs::last_write_time(photo());
+        const std::string bytes = test::readFile(photo());
+        test::writeFile(photo(), bytes); // in place: the same file, size and (put back) time
+        fs::last_write_time(photo(), time);
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"a new photo under the same name", [&] { writePicture(photo(), 600, 300); }, R"(width="240" height="120")"},
+        {"the same bytes with a new time",
+         [&] {
+             test::writeFile(photo(), test::readFile(photo()));
+             fs::last_write_time(photo(), fs::last_write_time(photo()) + std::chrono::seconds(5));
+         },
+         R"(width="240" height="120")"},
+        {"written again with its old time put back", rewriteKeepingTime, R"(width="240" height="120")"},
+        {"another photo of the same byte size and time renamed over it",
+         [&] {
+             writePicture(work_ / "other.jpg", 250, 600);
+             std::string other = test::readFile(work_ / "other.jpg");
+             const std::uintmax_t size = fs::file_size(photo());
+             ASSERT_LE(other.size(), size);
+             other.resize(size, '\0'); // bytes after the end of a JPEG are ignored
+             test::writeFile(work_ / "other.jpg", other);
+             fs::last_write_time(work_ / "other.jpg", fs::last_write_time(photo()));
+             fs::rename(work_ / "other.jpg", photo());
+         },
+         R"(width="100" height="240")"},
+    };
+    createShowing(R"(width="240" height="180")");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        const ino_t before = fileIdOf(copy());
+        c.apply();
+        createShowing(c.shown);
+        EXPECT_NE(fileIdOf(copy()), before);
+    }
+}
+
+TEST_F(KeptPicture, ACopyThatWasDeletedOrAlteredIsWrittenAgain)
+{
+    const struct {
+        const char* change;
+        std::function<void(const fs::path&)> apply;
+    } cases[] = {
+        {"deleted", [](const fs::path& file) { fs::remove(file); }},
+        {"cut short", [](const fs::path& file) { fs::resize_file(file, 100); }},
+        {"overwritten in place with its old size and time",
+         [](const fs::path& file) {
+             const auto time = fs::last_write_time(file);
+             test::writeFile(file, std::string(fs::file_size(file), 'x'));
+             fs::last_write_time(file, time);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        createShowing(R"(width="240" height="180")");
+        c.apply(copy());
+        createShowing(R"(width="240" height="180")");
+        const PictureSize sized = sizeOf(copy());
+        EXPECT_EQ(sized.width, 480);
+        EXPECT_EQ(sized.height, 360);
+    }
+}
+
+TEST_F(KeptPicture, ACreateIntoAnotherFolderSizesItsOwnCopy)
+{
+    createShowing(R"(width="240" height="180")");
+    const ino_t first = fileIdOf(copy());
+    folders_.outputFolder = work_ / "second";
+    fs::create_directory(folders_.outputFolder);
+    createShowing(R"(width="240" height="180")");
+    EXPECT_EQ(sizeOf(copy()).width, 480) << "the second folder has its own copy";
+    EXPECT_TRUE(fs::exists(folders_.outputFolder / kPictureRecord));
+    EXPECT_EQ(fileIdOf(site() / "mainpic.jpg"), first) << "the first folder's copy is left alone";
+}
+
+TEST_F(KeptPicture, AMissingOrBrokenRecordOnlyMeansThePictureIsSizedAgain)
+{
+    createShowing(R"(width="240" height="180")");
+    const std::string good = test::readFile(site() / kPictureRecord);
+    const std::string firstLine = good.substr(0, good.find('\n') + 1);
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> apply;
+    } cases[] = {
+        {"missing", [](const fs::path& record) { fs::remove(record); }},
+        {"empty", [](const fs::path& record) { test::writeFile(record, ""); }},
+        {"cut short", [&](const fs::path& record) { test::writeFile(record, firstLine); }},
+        {"garbage", [](const fs::path& record) { test::writeFile(record, std::string(5000, '\n') + "\x01\xFF"); }},
+        {"naming another file",
+         [&](const fs::path& record) {
+             std::string other = good;
+             other.replace(other.rfind("copy mainpic.jpg"), 16, "copy mainpic.jpg/../index.html");
+             test::writeFile(record, other);
+         }},
+        {"from an older kind of copy",
+         [&](const fs::path& record) {
+             test::writeFile(record, "velmora sized picture 0\n" + good.substr(firstLine.size()));
+         }},
+        {"a folder",
+         [](const fs::path& record) {
+             fs::remove(record);
+             fs::create_directory(record);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ino_t before = fileIdOf(copy());
+        c.apply(site() / kPictureRecord);
+        createShowing(R"(width="240" height="180")");
+        EXPECT_NE(fileIdOf(copy()), before) << "a record not understood keeps nothing";
+        EXPECT_EQ(sizeOf(copy()).width, 480);
+        if (fs::is_directory(site() / kPictureRecord))
+            fs::remove(site() / kPictureRecord);
+        else
+            EXPECT_THAT(test::readFile(site() / kPictureRecord), HasSubstr("copy mainpic.jpg 240 180 "));
+        createShowing(R"(width="240" height="180")"); // and a good record again
+    }
 }
 
 TEST(ProductPicture, EachFormatKeepsItsOwnWhereBrowsersShowIt)
