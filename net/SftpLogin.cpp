@@ -58,9 +58,6 @@ std::string homeFolder()
     return home && *home ? home : "/";
 }
 
-// The SFTP login's own words for a Cancel; FTP's login says more ("while connecting").
-constexpr std::string_view kCancelled = "The upload was cancelled.";
-
 [[noreturn]] void failLogin(FailureKind kind, std::string why)
 {
     throw CInternetException(kind, net::curlCodeOf(kind), std::move(why));
@@ -108,7 +105,7 @@ int connectTcp(const State& state, const std::string& host, int port)
         int error = ::connect(socket.fd, at->ai_addr, at->ai_addrlen) == 0 ? 0 : errno;
         while (error == EINPROGRESS) {
             if (state.cancelled())
-                failLogin(FailureKind::Cancelled, std::string(kCancelled));
+                failConnect(FailureKind::Cancelled, nullptr);
             if (Clock::now() >= deadline)
                 failConnect(FailureKind::TimedOut, nullptr);
             pollfd waiting{socket.fd, POLLOUT, 0};
@@ -405,8 +402,6 @@ SftpConnection InternetLink::ConnectSftp(const SftpLogin& login)
         logIn(*state, login);
         startSftp(*state);
     } catch (const Stopped& stop) {
-        if (stop.kind == FailureKind::Cancelled)
-            failLogin(stop.kind, std::string(kCancelled));
         failConnect(stop.kind, stop.reason.c_str());
     }
     return SftpConnection(std::move(state));
